@@ -1,0 +1,26 @@
+# Fails when a source of one layer includes a header of a layer above it.
+# LAYERS lists the layers lowest first; tools may use every layer.
+set(rank 0)
+foreach(layer IN LISTS LAYERS)
+    set(rank_${layer} ${rank})
+    math(EXPR rank "${rank} + 1")
+endforeach()
+
+set(failures "")
+foreach(layer IN LISTS LAYERS)
+    file(GLOB_RECURSE files ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp ${ROOT}/${layer}/*.c)
+    foreach(f IN LISTS files)
+        file(STRINGS ${f} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z0-9_]+/")
+        foreach(line IN LISTS includes)
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z0-9_]+)/.*" "\\1" target "${line}")
+            if(DEFINED rank_${target} AND rank_${target} GREATER rank_${layer})
+                file(RELATIVE_PATH rel ${ROOT} ${f})
+                string(APPEND failures "  ${rel}: ${line}\n")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+if(failures)
+    message(FATAL_ERROR "Includes of a higher layer:\n${failures}")
+endif()

@@ -1,0 +1,107 @@
+#include "support/test_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/platform.h"
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir()
+{
+    std::string tmpl = (fs::temp_directory_path() / "q6test-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back(0);
+    char* p = mkdtemp(buf.data());
+    m_path = std::string(p ? p : "/tmp") + "/";
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+}
+
+void TempDir::Write(const std::string& relative, const std::string& content) const
+{
+    fs::path p = fs::path(m_path) / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out << content;
+}
+
+void TempDir::Write(const std::string& relative, const std::vector<uint8_t>& content) const
+{
+    Write(relative, std::string(content.begin(), content.end()));
+}
+
+std::string TempDir::Read(const std::string& relative) const
+{
+    std::ifstream in(fs::path(m_path) / relative, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool TempDir::Exists(const std::string& relative) const
+{
+    return fs::exists(fs::path(m_path) / relative);
+}
+
+HeadlessEnv::HeadlessEnv(HeadlessOptions options)
+{
+    options.programFolder = programDir.Path();
+    options.userFolder = userDir.Path() + "Quillmoor6/";
+    platform = HeadlessPlatform_Create(options);
+    g_platform = platform.get();
+}
+
+HeadlessEnv::~HeadlessEnv()
+{
+    if (m_engine) {
+        m_engine->Release();
+        m_engine = nullptr;
+    }
+    g_engine = nullptr;
+    g_platform = nullptr;
+}
+
+Engine* HeadlessEnv::CreateEngine()
+{
+    m_engine = engineCreate(ENGINE_VERSION);
+    if (!m_engine)
+        return nullptr;
+    g_engine = m_engine;
+    m_engine->System_SetStateBool(ENGINE_WINDOWED, true);
+    m_engine->System_SetStateBool(ENGINE_USESOUND, false);
+    m_engine->System_SetStateBool(ENGINE_SHOWSPLASH, false);
+    m_engine->System_SetStateBool(ENGINE_ZBUFFER, true);
+    m_engine->System_SetStateBool(ENGINE_ZTEST, false);
+    m_engine->System_SetStateInt(ENGINE_SCREENWIDTH, 1366);
+    m_engine->System_SetStateInt(ENGINE_SCREENHEIGHT, 768);
+    m_engine->System_SetStateString(ENGINE_TITLE, "Quillmoor 6");
+    return m_engine;
+}
+
+Engine* HeadlessEnv::StartEngine()
+{
+    Engine* e = CreateEngine();
+    if (!e || !e->System_Initiate())
+        return nullptr;
+    return e;
+}
+
+std::string SourceDir()
+{
+    const char* s = std::getenv("Q6_SOURCE_DIR");
+    return s ? std::string(s) + "/" : std::string("./");
+}
+
+std::string BinaryDir()
+{
+    const char* s = std::getenv("Q6_BINARY_DIR");
+    return s ? std::string(s) + "/" : std::string("./");
+}

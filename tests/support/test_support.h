@@ -1,0 +1,63 @@
+#ifndef TESTS_SUPPORT_TEST_SUPPORT_H
+#define TESTS_SUPPORT_TEST_SUPPORT_H
+/*
+ * Shared test fixtures: scratch folders and the headless platform.
+ */
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "platform/headless/headless.h"
+
+// A scratch folder, removed with everything in it at the end of its life.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // The folder with a trailing slash.
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& relative) const { return m_path + relative; }
+    // Writes a file below the folder, creating its parents.
+    void Write(const std::string& relative, const std::string& content) const;
+    void Write(const std::string& relative, const std::vector<uint8_t>& content) const;
+    std::string Read(const std::string& relative) const;
+    bool Exists(const std::string& relative) const;
+
+private:
+    std::string m_path;
+};
+
+// The headless platform installed as g_platform for one test, with scratch
+// program and per-user folders. Releases an engine it created.
+class HeadlessEnv {
+public:
+    explicit HeadlessEnv(HeadlessOptions options = HeadlessOptions());
+    ~HeadlessEnv();
+
+    HeadlessClock& Clock() { return *platform->hclock; }
+    HeadlessWindowSystem& Windows() { return *platform->hwindows; }
+    HeadlessDialogs& Dialogs() { return *platform->hdialogs; }
+
+    // engineCreate with the states of a windowed 1366 by 768 game without
+    // engine sound or splash; System_Initiate is left to the test.
+    Engine* CreateEngine();
+    // CreateEngine and System_Initiate; null when the start fails.
+    Engine* StartEngine();
+
+    TempDir programDir;
+    TempDir userDir;
+    std::unique_ptr<HeadlessPlatform> platform;
+
+private:
+    Engine* m_engine = nullptr;
+};
+
+// Source and build folders of the project (from the test environment).
+std::string SourceDir();
+std::string BinaryDir();
+
+#endif
