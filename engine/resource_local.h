@@ -6,6 +6,7 @@
 
 struct EngineResources {
     char pathBuffer[260] = {};
+    char iniBuffer[256] = {};   // Engine::Ini_GetString's result
 };
 
 #endif
