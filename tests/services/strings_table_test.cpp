@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "services/resources/string_table.h"
+
+namespace {
+
+CStringTable Table(const std::string& text)
+{
+    CStringTable t;
+    EXPECT_TRUE(t.LoadFromMemory(text.data(), text.size()));
+    return t;
+}
+
+const char kStrings[] =
+    "<String en=\"Play\" tr=\"Spielen\" scale=\"1.25\" line_space=\"-3\" png=\"graph\\flag.png\" dx=\"4\" dy=\"-7\"/>\n"
+    "<Other en=\"Ignored\" tr=\"no\"/>\n"
+    "<String tr=\"no key\"/>\n"
+    "<String en=\"Play\" tr=\"Second\"/>\n"
+    "<String en=\"Empty\" tr=\"\" scale=\"2\"/>\n"
+    "<String en=\"Odd\" tr=\"x\" scale=\"wide\" line_space=\"\" dx=\"left\"/>\n"
+    "<String en=\"Caf\xE9\" tr=\"K\xE4\xFF\"/>\n";
+
+} // namespace
+
+TEST(Strings, AMissGivesBackTheVeryPointerPassedIn)
+{
+    CStringTable t = Table(kStrings);
+    const char* key = "Player";
+    EXPECT_EQ(t.GetText(key), key);
+    EXPECT_EQ(t.GetText(nullptr), nullptr);
+    // Keys are case-sensitive.
+    const char* lower = "play";
+    EXPECT_EQ(t.GetText(lower), lower);
+    int dx = 11, dy = 12;
+    EXPECT_EQ(t.GetPicture("play", &dx, &dy), nullptr);
+    EXPECT_EQ(dx, 11);
+    EXPECT_EQ(dy, 12);
+}
+
+TEST(Strings, EntriesWithTheirAttributes)
+{
+    CStringTable t = Table(kStrings);
+    // The first of two entries with one key wins; other elements and a
+    // String without its key are skipped.
+    EXPECT_EQ(t.Count(), 4u);
+    EXPECT_STREQ(t.GetText("Play"), "Spielen");
+    EXPECT_EQ(t.GetText("Ignored"), std::string("Ignored"));
+
+    int dx = 0, dy = 0;
+    EXPECT_STREQ(t.GetPicture("Play", &dx, &dy), "graph\\flag.png");
+    EXPECT_EQ(dx, 4);
+    EXPECT_EQ(dy, -7);
+
+    const char* text = "Play";
+    double scale = 0;
+    int lineSpace = 0;
+    EXPECT_TRUE(t.Translate(&text, &scale, &lineSpace));
+    EXPECT_STREQ(text, "Spielen");
+    EXPECT_DOUBLE_EQ(scale, 1.25);
+    EXPECT_EQ(lineSpace, -3);
+
+    // Unreadable numbers are 0; a missing picture is an empty name.
+    text = "Odd";
+    scale = 9;
+    lineSpace = 9;
+    EXPECT_TRUE(t.Translate(&text, &scale, &lineSpace));
+    EXPECT_DOUBLE_EQ(scale, 0.0);
+    EXPECT_EQ(lineSpace, 0);
+    dx = dy = 5;
+    EXPECT_STREQ(t.GetPicture("Odd", &dx, &dy), "");
+    EXPECT_EQ(dx, 0);
+    EXPECT_EQ(dy, 0);
+}
+
+TEST(Strings, AnEmptyTranslationIsShownEmptyButNotTranslated)
+{
+    CStringTable t = Table(kStrings);
+    EXPECT_STREQ(t.GetText("Empty"), "");
+    const char* key = "Empty";
+    const char* text = key;
+    double scale = 7;
+    int lineSpace = 7;
+    EXPECT_FALSE(t.Translate(&text, &scale, &lineSpace));
+    EXPECT_EQ(text, key);
+    EXPECT_DOUBLE_EQ(scale, 7.0);
+    EXPECT_EQ(lineSpace, 7);
+    const char* missing = "Nothing";
+    text = missing;
+    EXPECT_FALSE(t.Translate(&text, &scale, &lineSpace));
+    EXPECT_EQ(text, missing);
+    EXPECT_FALSE(t.Translate(nullptr, &scale, &lineSpace));
+}
+
+TEST(Strings, BytesAbove127SurviveInKeysAndTexts)
+{
+    CStringTable t = Table(kStrings);
+    EXPECT_STREQ(t.GetText("Caf\xE9"), "K\xE4\xFF");
+}
+
+TEST(Strings, ABrokenFileLeavesTheTableEmpty)
+{
+    CStringTable t = Table(kStrings);
+    const char broken[] = "<String en=\"A\" tr=\"B\"/><String en=";
+    EXPECT_FALSE(t.LoadFromMemory(broken, std::strlen(broken)));
+    EXPECT_EQ(t.Count(), 0u);
+    EXPECT_EQ(t.GetText("A"), std::string("A"));
+}
