@@ -32,9 +32,10 @@ bool PackIsDiskOnly(std::string_view name);
 
 // Reads every file below folder into out (appended, in folder order),
 // leaving out what PackIsDiskOnly names and the files in skipPaths (the
-// output and its temporary, when they lie inside the folder). *leftOut, when
-// given, counts what was left out (a folder counts once). False with a message in error when a
-// folder or file cannot be read or a file name holds a backslash.
+// output and its temporary, when they lie inside the folder). *leftOut,
+// when given, counts what was left out (a folder counts once). False with a
+// message in error when a folder or file cannot be read or a file name
+// holds a backslash.
 bool PackCollect(const std::string& folder, const std::vector<std::string>& skipPaths,
                  std::vector<PackSource>& out, std::string& error, int* leftOut = nullptr);
 
