@@ -1,0 +1,210 @@
+/*
+ * Settings and video-mode switching.
+ *
+ * "Settings.dat" is an INI file of decimal integers:
+ *   [Audio]    SoundVol (99), MusicVol (62)
+ *   [Graphics] VideoModeW, VideoModeH (written only), Fullscreen (1),
+ *              Widescreen (1), CustomCursor (1)
+ * written in that order. Any non-zero number is true.
+ *
+ * A switch between full screen and window is only recorded where it is
+ * asked for (input, the options dialog, the engine finding a device that
+ * must be reset, the engine's windowed fallback at start-up) and carried out
+ * once at the end of the frame callback. When the reset fails in full
+ * screen, the game tells the player, falls back to a window and saves that
+ * choice, so the next start opens in a window.
+ */
+#include "services/persistence/settings.h"
+
+#include <cstdio>
+
+#include "engine/engine.h"
+#include "engine/engine_hooks.h"
+#include "platform/ini.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+
+SettingsHooks g_settingsHooks;
+CSettings* g_settings = nullptr;
+
+namespace {
+
+void Call(void (*hook)())
+{
+    if (hook)
+        hook();
+}
+
+} // namespace
+
+CSettings::CSettings() = default;
+
+void CSettings::MakeFilePath()
+{
+    m_path.clear();
+    if (!g_platform || !g_platform->files)
+        return;
+    // UserFolder creates the per-user folder; empty when it cannot.
+    std::string folder = g_platform->files->UserFolder();
+    if (folder.empty())
+        folder = g_platform->files->ProgramFolder();
+    m_path = folder + "Settings.dat";
+}
+
+bool CSettings::Init()
+{
+    MakeFilePath();
+    Load();
+    if (g_engine) {
+        g_engine->System_SetStateBool(ENGINE_WINDOWED, !Fullscreen);
+        g_engine->System_SetStateBool(ENGINE_WIDESCREEN, Widescreen);
+        g_engine->System_SetStateInt(ENGINE_SCREENWIDTH, VideoModeW);
+        g_engine->System_SetStateInt(ENGINE_SCREENHEIGHT, VideoModeH);
+        g_engine->System_SetStateInt(ENGINE_SCREENBPP, 32);
+    }
+    return true;
+}
+
+bool CSettings::Load()
+{
+    SoundVol = ReadInt("Audio", "SoundVol", 99);
+    MusicVol = ReadInt("Audio", "MusicVol", 62);
+    VideoModeW = 1366;
+    VideoModeH = 768;
+    Fullscreen = ReadInt("Graphics", "Fullscreen", 1) != 0;
+    Widescreen = ReadInt("Graphics", "Widescreen", 1) != 0;
+    CustomCursor = ReadInt("Graphics", "CustomCursor", 1) != 0;
+    return true;
+}
+
+bool CSettings::Save()
+{
+    WriteInt("Audio", "SoundVol", SoundVol);
+    WriteInt("Audio", "MusicVol", MusicVol);
+    WriteInt("Graphics", "VideoModeW", VideoModeW);
+    WriteInt("Graphics", "VideoModeH", VideoModeH);
+    WriteInt("Graphics", "Fullscreen", Fullscreen ? 1 : 0);
+    WriteInt("Graphics", "Widescreen", Widescreen ? 1 : 0);
+    WriteInt("Graphics", "CustomCursor", CustomCursor ? 1 : 0);
+    return true;
+}
+
+int CSettings::ReadInt(const char* section, const char* key, int def) const
+{
+    if (m_path.empty())
+        return def;
+    return PlatformIni_ReadInt(m_path, section, key, def);
+}
+
+void CSettings::WriteInt(const char* section, const char* key, int value) const
+{
+    if (m_path.empty())
+        return;
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", value);
+    PlatformIni_WriteString(m_path, section, key, text);
+}
+
+bool CSettings::OnInputEvent(const engineInputEvent* event)
+{
+    if (!event)
+        return false;
+    if (event->type == INPUT_KEYDOWN && event->key == VK_RETURN && (event->flags & ENGINE_INP_ALT)) {
+        // Holding Alt+Enter repeats the key; only the first press switches,
+        // so the mode does not flip back and forth. The repeats are still
+        // taken, so the widgets never see them as Enter.
+        if (event->flags & ENGINE_INP_REPEAT)
+            return true;
+        if (Fullscreen && !CanWorkInWindowedMode)
+            return true;
+        Fullscreen = !Fullscreen;
+    } else if (event->type == INPUT_CAPTIONDBLCLK) {
+        Fullscreen = true;
+    } else {
+        return false;
+    }
+    Save();
+    m_pending = true;
+    return true;
+}
+
+void CSettings::SetVideoMode(int width, int height, bool fullscreen, bool widescreen)
+{
+    VideoModeW = width;
+    VideoModeH = height;
+    Fullscreen = fullscreen;
+    Widescreen = widescreen;
+    m_pending = true;
+}
+
+void CSettings::ApplyPendingVideoMode()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    if (!g_engine)
+        return;
+    g_engine->System_SetStateBool(ENGINE_WIDESCREEN, Widescreen);
+    g_engine->System_SetStateInt(ENGINE_SCREENWIDTH, VideoModeW);
+    g_engine->System_SetStateInt(ENGINE_SCREENHEIGHT, VideoModeH);
+    if (!CanWorkInWindowedMode)
+        Fullscreen = true;
+    g_engine->System_SetStateBool(ENGINE_WINDOWED, !Fullscreen);
+    if (!g_engine->ResetDevice() && Fullscreen) {
+        g_engine->System_ShowWindowedFallback();
+        Fullscreen = false;
+        g_engine->System_SetStateBool(ENGINE_WINDOWED, true);
+        Save();
+        g_engine->ResetDevice();
+    }
+    DiscardManagedResources();
+    Call(g_settingsHooks.rescaleFonts);
+    Call(g_settingsHooks.screenResized);
+    Call(g_settingsHooks.updateCursorScale);
+}
+
+void CSettings::SetVolumes(int sound, int music)
+{
+    SoundVol = sound;
+    MusicVol = music;
+    Call(g_settingsHooks.applySoundVolumes);
+}
+
+void CSettings::SetCustomCursor(bool on)
+{
+    CustomCursor = on;
+    Call(g_settingsHooks.updateSystemCursor);
+}
+
+bool IsFullscreen()
+{
+    return g_engine && !g_engine->System_GetStateBool(ENGINE_WINDOWED);
+}
+
+void DiscardManagedResources()
+{
+    if (!g_engine)
+        return;
+    GfxDevice* device = nullptr;
+    GfxVertexBuffer* vertexBuffer = nullptr;
+    // TODO: discard the device's managed resources once the device offers it.
+    if (g_engine->Gfx_GetDevice(&device, &vertexBuffer))
+        g_engine->Gfx_RestoreRenderState();
+}
+
+void Settings_SetVideoMode(int width, int height, bool fullscreen, bool widescreen)
+{
+    if (g_settings)
+        g_settings->SetVideoMode(width, height, fullscreen, widescreen);
+}
+
+void Settings_Save()
+{
+    if (g_settings)
+        g_settings->Save();
+}
+
+bool Settings_Fullscreen()
+{
+    return g_settings && g_settings->Fullscreen;
+}

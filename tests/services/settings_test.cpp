@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/engine_hooks.h"
+#include "platform/keys.h"
+#include "services/persistence/settings.h"
+#include "support/test_support.h"
+
+namespace {
+
+const char* const kKeyOrder[] = { "SoundVol", "MusicVol", "VideoModeW", "VideoModeH", "Fullscreen", "Widescreen", "CustomCursor" };
+
+engineInputEvent Key(int type, int key, int flags)
+{
+    engineInputEvent e {};
+    e.type = type;
+    e.key = key;
+    e.flags = flags;
+    return e;
+}
+
+class Settings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(env.CreateEngine(), nullptr);
+        CanWorkInWindowedMode = true;
+    }
+    void TearDown() override
+    {
+        CanWorkInWindowedMode = true;
+        g_settingsHooks = SettingsHooks();
+        g_settings = nullptr;
+    }
+
+    std::string FileText() { return env.userDir.Read("Quillmoor6/Settings.dat"); }
+    void WriteFile(const std::string& text) { env.userDir.Write("Quillmoor6/Settings.dat", text); }
+
+    HeadlessEnv env;
+    CSettings settings;
+};
+
+std::vector<std::string> g_calls;
+
+} // namespace
+
+TEST_F(Settings, AFileWithoutGraphicsGivesTheDefaultsAndIsWrittenInFull)
+{
+    WriteFile("[Audio]\nSoundVol=40\n");
+    ASSERT_TRUE(settings.Init());
+    EXPECT_EQ(settings.Path(), env.userDir.File("Quillmoor6/Settings.dat"));
+    EXPECT_EQ(settings.SoundVol, 40);
+    EXPECT_EQ(settings.MusicVol, 62);
+    EXPECT_TRUE(settings.Fullscreen);
+    EXPECT_TRUE(settings.Widescreen);
+    EXPECT_TRUE(settings.CustomCursor);
+    EXPECT_FALSE(settings.IsPending());
+    // The video choices reach the engine's states.
+    EXPECT_FALSE(g_engine->System_GetStateBool(ENGINE_WINDOWED));
+    EXPECT_EQ(g_engine->System_GetStateInt(ENGINE_SCREENWIDTH), 1366);
+    EXPECT_EQ(g_engine->System_GetStateInt(ENGINE_SCREENHEIGHT), 768);
+    EXPECT_EQ(g_engine->System_GetStateInt(ENGINE_SCREENBPP), 32);
+    EXPECT_TRUE(IsFullscreen());
+
+    ASSERT_TRUE(settings.Save());
+    const std::string text = FileText();
+    size_t last = 0;
+    for (const char* key : kKeyOrder) {
+        size_t at = text.find(std::string(key) + "=");
+        ASSERT_NE(at, std::string::npos) << key << " missing in:\n" << text;
+        EXPECT_GT(at, last) << key << " out of order in:\n" << text;
+        last = at;
+    }
+    EXPECT_LT(text.find("[Audio]"), text.find("SoundVol="));
+    EXPECT_LT(text.find("MusicVol="), text.find("[Graphics]"));
+    EXPECT_LT(text.find("[Graphics]"), text.find("VideoModeW="));
+
+    CSettings again;
+    again.Init();
+    EXPECT_EQ(again.SoundVol, 40);
+    EXPECT_EQ(again.ReadInt("Graphics", "Fullscreen", -1), 1);
+    EXPECT_EQ(again.ReadInt("Graphics", "CustomCursor", -1), 1);
+}
+
+TEST_F(Settings, ValuesAreTakenAsTheyStandButTheVirtualScreenIsNeverRead)
+{
+    WriteFile("[Audio]\nSoundVol=250\nMusicVol=-4\n[Graphics]\nVideoModeW=1024\nVideoModeH=600\n"
+              "Fullscreen=5\nWidescreen=0\nCustomCursor=0\n");
+    settings.Init();
+    EXPECT_EQ(settings.SoundVol, 250);
+    EXPECT_EQ(settings.MusicVol, -4);
+    EXPECT_EQ(settings.VideoModeW, 1366);
+    EXPECT_EQ(settings.VideoModeH, 768);
+    EXPECT_TRUE(settings.Fullscreen); // any non-zero number
+    EXPECT_FALSE(settings.Widescreen);
+    EXPECT_FALSE(settings.CustomCursor);
+    EXPECT_EQ(g_engine->System_GetStateInt(ENGINE_SCREENWIDTH), 1366);
+    settings.Save();
+    EXPECT_EQ(settings.ReadInt("Graphics", "VideoModeW", 0), 1366);
+    EXPECT_EQ(settings.ReadInt("Graphics", "VideoModeH", 0), 768);
+    EXPECT_EQ(settings.ReadInt("Graphics", "Widescreen", -1), 0);
+}
+
+TEST_F(Settings, WithoutAPerUserFolderTheFileLiesInTheProgramFolder)
+{
+    // A file where the per-user folder should be: it cannot be created.
+    env.userDir.Write("Quillmoor6", "in the way");
+    settings.Init();
+    EXPECT_EQ(settings.Path(), env.programDir.File("Settings.dat"));
+    settings.Save();
+    EXPECT_TRUE(env.programDir.Exists("Settings.dat"));
+}
+
+TEST_F(Settings, InputEvents)
+{
+    struct Case {
+        const char* what;
+        bool fullscreenBefore;
+        bool canWindow;
+        engineInputEvent event;
+        bool taken;
+        bool fullscreenAfter;
+        bool savedAndPending;
+    };
+    const int alt = ENGINE_INP_ALT;
+    const Case cases[] = {
+        { "Alt+Enter in full screen", true, true, Key(INPUT_KEYDOWN, VK_RETURN, alt), true, false, true },
+        { "Alt+Enter in a window", false, true, Key(INPUT_KEYDOWN, VK_RETURN, alt), true, true, true },
+        { "Alt+Enter with Shift held", true, true, Key(INPUT_KEYDOWN, VK_RETURN, alt | ENGINE_INP_SHIFT), true, false, true },
+        { "Alt+Enter when no window is allowed", true, false, Key(INPUT_KEYDOWN, VK_RETURN, alt), true, true, false },
+        { "Alt+Enter in a window when no window is allowed", false, false, Key(INPUT_KEYDOWN, VK_RETURN, alt), true, true, true },
+        { "auto-repeated Alt+Enter", false, true, Key(INPUT_KEYDOWN, VK_RETURN, alt | ENGINE_INP_REPEAT), true, false, false },
+        { "caption double click in full screen", true, true, Key(INPUT_CAPTIONDBLCLK, 0, 0), true, true, true },
+        { "caption double click in a window", false, true, Key(INPUT_CAPTIONDBLCLK, 0, 0), true, true, true },
+        { "Enter alone", true, true, Key(INPUT_KEYDOWN, VK_RETURN, 0), false, true, false },
+        { "Alt alone", true, true, Key(INPUT_KEYDOWN, VK_MENU, alt), false, true, false },
+        { "Alt+Enter released", true, true, Key(INPUT_KEYUP, VK_RETURN, alt), false, true, false },
+        { "a click", true, true, Key(INPUT_MBUTTONDOWN, 1, alt), false, true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.userDir.Write("Quillmoor6/Settings.dat", "");
+        CSettings s;
+        s.Init();
+        s.Fullscreen = c.fullscreenBefore;
+        CanWorkInWindowedMode = c.canWindow;
+        EXPECT_EQ(s.OnInputEvent(&c.event), c.taken);
+        EXPECT_EQ(s.Fullscreen, c.fullscreenAfter);
+        EXPECT_EQ(s.IsPending(), c.savedAndPending);
+        const std::string text = FileText();
+        EXPECT_EQ(!text.empty(), c.savedAndPending) << text;
+        if (c.savedAndPending) {
+            EXPECT_EQ(s.ReadInt("Graphics", "Fullscreen", -1), c.fullscreenAfter ? 1 : 0);
+        }
+    }
+    EXPECT_FALSE(settings.OnInputEvent(nullptr));
+}
+
+TEST_F(Settings, ApplyingTellsFontsWidgetsAndCursorInOrder)
+{
+    g_calls.clear();
+    g_settingsHooks.rescaleFonts = [] { g_calls.push_back("fonts"); };
+    g_settingsHooks.screenResized = [] { g_calls.push_back("widgets"); };
+    g_settingsHooks.updateCursorScale = [] { g_calls.push_back("cursor"); };
+    g_settingsHooks.applySoundVolumes = [] { g_calls.push_back("volumes"); };
+    g_settingsHooks.updateSystemCursor = [] { g_calls.push_back("system cursor"); };
+    settings.Init();
+
+    settings.ApplyPendingVideoMode(); // nothing pending
+    EXPECT_TRUE(g_calls.empty());
+
+    settings.SetVideoMode(1366, 768, false, false);
+    EXPECT_TRUE(settings.IsPending());
+    settings.ApplyPendingVideoMode();
+    EXPECT_FALSE(settings.IsPending());
+    EXPECT_TRUE(g_engine->System_GetStateBool(ENGINE_WINDOWED));
+    EXPECT_FALSE(IsFullscreen());
+    EXPECT_EQ(g_calls, (std::vector<std::string> { "fonts", "widgets", "cursor" }));
+
+    g_calls.clear();
+    settings.SetVolumes(10, 20);
+    settings.SetCustomCursor(false);
+    EXPECT_EQ(settings.SoundVol, 10);
+    EXPECT_EQ(settings.MusicVol, 20);
+    EXPECT_FALSE(settings.CustomCursor);
+    EXPECT_EQ(g_calls, (std::vector<std::string> { "volumes", "system cursor" }));
+    // Neither saves: the options dialog does.
+    EXPECT_FALSE(env.userDir.Exists("Quillmoor6/Settings.dat"));
+}
+
+TEST_F(Settings, TheEngineHooksReachTheSettings)
+{
+    EXPECT_FALSE(Settings_Fullscreen());
+    Settings_SetVideoMode(1366, 768, false, true); // no settings: nothing
+    Settings_Save();
+    settings.Init();
+    g_settings = &settings;
+    EXPECT_TRUE(Settings_Fullscreen());
+    Settings_SetVideoMode(1366, 768, false, true);
+    EXPECT_TRUE(settings.IsPending());
+    EXPECT_FALSE(Settings_Fullscreen());
+    Settings_Save();
+    EXPECT_EQ(settings.ReadInt("Graphics", "Fullscreen", -1), 0);
+}
