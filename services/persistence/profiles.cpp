@@ -31,8 +31,8 @@
 #include <cstring>
 
 #include "engine/engine.h"
-#include "engine/engine_hooks.h"
 #include "platform/platform.h"
+#include "services/resources/string_table.h"
 #include "services/resources/xml_helper.h"
 
 CProfiles* g_profiles = nullptr;
@@ -416,12 +416,7 @@ bool CProfiles::SetActiveProfile(int index)
 
 std::string CProfiles::MakeDefaultName() const
 {
-    const char* base = "Player";
-    if (g_engineHooks.getText) {
-        const char* text = g_engineHooks.getText(base);
-        if (text)
-            base = text;
-    }
+    const char* base = Strings_GetText("Player");
     for (int i = 1; i <= 100; ++i) {
         std::string candidate = base + std::to_string(i);
         if (!NameExists(candidate.c_str()))

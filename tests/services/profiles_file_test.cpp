@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "engine/engine_hooks.h"
+#include "services/resources/string_table.h"
 
 namespace {
 
@@ -366,7 +367,11 @@ TEST_F(ProfilesTest, DefaultNameIsTheFirstFreeNumber)
         full.AddProfile(("Player" + std::to_string(i)).c_str(), 0);
     EXPECT_EQ(full.MakeDefaultName(), "Player1");
 
-    g_engineHooks.getText = [](const char* key) { return std::strcmp(key, "Player") == 0 ? "Joueur" : key; };
-    EXPECT_EQ(profiles.MakeDefaultName(), "Joueur1");
-    g_engineHooks.getText = nullptr;
+    CStringTable strings;
+    const char text[] = "<String en=\"Player\" tr=\"Joueur\"/>";
+    ASSERT_TRUE(strings.LoadFromMemory(text, sizeof(text) - 1));
+    g_strings = &strings;
+    profiles.AddProfile("Joueur1", 0);
+    EXPECT_EQ(profiles.MakeDefaultName(), "Joueur2");
+    g_strings = nullptr;
 }
