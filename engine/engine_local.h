@@ -187,6 +187,11 @@ public:
     void UpdateMouseOver();
     // Key and mouse messages of the window procedure.
     void InputMessage(const PlatformMessage& msg);
+    // Queues one event and updates the frame's input state. x, y in client
+    // pixels, -1, -1 for the stored mouse position (key events).
+    void BuildInputEvent(int type, int key, int chr, int flags, int x, int y);
+    // The size that event positions are clamped to, in back-buffer pixels.
+    void InputClampSize(int* width, int* height) const;
 
     // --- resource files (engine_resource.cpp) -----------------------------
 
