@@ -17,6 +17,9 @@ class SdlWindowSystem;
 
 // The engine's virtual-key code of an SDL key; 0 for keys without one.
 int Sdl_KeyToVirtualKey(const SDL_Keysym& key);
+// The character the key (with its code vk) gives with the modifiers of the
+// event, as the Windows keyboard translation gives it; 0 for none.
+int Sdl_KeyToChar(const SDL_Keysym& key, int vk);
 
 class SdlWindow : public PlatformWindow {
 public:

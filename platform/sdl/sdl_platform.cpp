@@ -364,12 +364,13 @@ void SdlWindowSystem::Translate(const SDL_Event& e)
         m.scanCode = int(e.key.keysym.scancode);
         m.repeat = down && (e.key.repeat != 0 || m_held[vk]);
         m_held[vk] = down;
-        SDL_Keymod mod = SDL_GetModState();
-        bool alt = (mod & KMOD_ALT) != 0;
+        // The event's own modifiers: the live state is already past every
+        // event read in this batch.
+        bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
         bool sys = alt || vk == VK_F1 + 9; // Alt combinations and F10 are system keys
         if (down) {
             m.message = sys ? WM_SYSKEYDOWN : WM_KEYDOWN;
-            m.chr = TranslateKeyToChar(vk, (mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, alt, (mod & KMOD_CAPS) != 0);
+            m.chr = Sdl_KeyToChar(e.key.keysym, vk);
         } else {
             m.message = (sys || vk == VK_MENU) ? WM_SYSKEYUP : WM_KEYUP;
         }
