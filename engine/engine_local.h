@@ -199,6 +199,8 @@ public:
     void ResourceDestruct();
     // Closes a running file enumeration.
     void CloseEnumeration();
+    // Resource_EnumFiles (folders false) and Resource_EnumFolders.
+    char* EnumNext(const char* wildcard, bool folders);
 
     // --- sound layer (engine_sound.cpp) -----------------------------------
 
