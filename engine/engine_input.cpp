@@ -207,10 +207,16 @@ void Engine_Impl::InputMessage(const PlatformMessage& msg)
     }
 }
 
-void Engine_Impl::InputClampSize(int* width, int* height) const
+void Engine_Impl::InputClampSize(int* width, int* height)
 {
-    // TODO: while widescreen fitting is active the back buffer has the
-    // widescreen mode's size; take it from the graphics part once it offers it.
+    // While widescreen fitting is active (it alone gives a border) the back
+    // buffer has the fitted mode's size, and the device set-up sizes the
+    // full-screen window to the back buffer.
+    if (Gfx_GetWideScreenBorder() != 0 && fullscreenPlacement.width > 0 && fullscreenPlacement.height > 0) {
+        *width = fullscreenPlacement.width;
+        *height = fullscreenPlacement.height;
+        return;
+    }
     *width = screenWidth;
     *height = screenHeight;
 }

@@ -190,8 +190,8 @@ public:
     // Queues one event and updates the frame's input state. x, y in client
     // pixels, -1, -1 for the stored mouse position (key events).
     void BuildInputEvent(int type, int key, int chr, int flags, int x, int y);
-    // The size that event positions are clamped to, in back-buffer pixels.
-    void InputClampSize(int* width, int* height) const;
+    // The size that event positions are clamped to: the back buffer's, in pixels.
+    void InputClampSize(int* width, int* height);
 
     // --- resource files (engine_resource.cpp) -----------------------------
 
