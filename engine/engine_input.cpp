@@ -114,7 +114,7 @@ ButtonAction ButtonOf(uint32_t message, int* button)
     }
 }
 
-// Keys events carry no position of their own: they take the stored one.
+// Key events carry no position of their own: they take the stored one.
 constexpr int kNoPosition = -1;
 
 } // namespace
