@@ -10,9 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-struct vector2f {
-    float x, y;
-};
+#include "effects/vector2f.h"
 
 // A basis matrix: four rows of four.
 struct Matrix4x4 {

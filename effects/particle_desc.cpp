@@ -1,0 +1,110 @@
+/*
+ * Reading ".psi" particle descriptions.
+ *
+ * The file is one element "ps" whose attributes are the fields. The floats
+ * are read in a fixed order, then the ints, then the texture name; the first
+ * required float that is missing or not a number ends the load (the fields
+ * read before it keep their values). Ints are all optional and read 0 when
+ * absent. Numbers are read in the C locale.
+ */
+#include "effects/particle_system.h"
+
+#include "services/resources/xml_helper.h"
+
+namespace {
+
+struct FloatAttr {
+    const char* name;
+    float CParticleDesc::*field;
+    bool required;
+    float def;
+};
+
+const FloatAttr kFloats[] = {
+    { "Lifetime", &CParticleDesc::Lifetime, true, 0 },
+    { "ParticleLifeMin", &CParticleDesc::ParticleLifeMin, true, 0 },
+    { "ParticleLifeMax", &CParticleDesc::ParticleLifeMax, true, 0 },
+    { "Direction", &CParticleDesc::Direction, true, 0 },
+    { "Spread", &CParticleDesc::Spread, true, 0 },
+    { "SpeedMin", &CParticleDesc::SpeedMin, true, 0 },
+    { "SpeedMax", &CParticleDesc::SpeedMax, true, 0 },
+    { "GravityMin", &CParticleDesc::GravityMin, true, 0 },
+    { "GravityMax", &CParticleDesc::GravityMax, true, 0 },
+    { "RadialAccelMin", &CParticleDesc::RadialAccelMin, true, 0 },
+    { "RadialAccelMax", &CParticleDesc::RadialAccelMax, true, 0 },
+    { "TangentialAccelMin", &CParticleDesc::TangentialAccelMin, true, 0 },
+    { "TangentialAccelMax", &CParticleDesc::TangentialAccelMax, true, 0 },
+    { "InitialDistMin", &CParticleDesc::InitialDistMin, false, 0 },
+    { "InitialDistMax", &CParticleDesc::InitialDistMax, false, 0 },
+    { "FadeIn", &CParticleDesc::FadeIn, false, 0 },
+    { "FadeOut", &CParticleDesc::FadeOut, false, 0 },
+    { "OriginXAmplitude", &CParticleDesc::OriginXAmplitude, false, 2 },
+    { "OriginYAmplitude", &CParticleDesc::OriginYAmplitude, false, 2 },
+    { "SizeStart", &CParticleDesc::SizeStart, true, 0 },
+    { "SizeEnd", &CParticleDesc::SizeEnd, true, 0 },
+    { "SizeVar", &CParticleDesc::SizeVar, true, 0 },
+    { "SpinStart", &CParticleDesc::SpinStart, true, 0 },
+    { "SpinEnd", &CParticleDesc::SpinEnd, true, 0 },
+    { "SpinVar", &CParticleDesc::SpinVar, true, 0 },
+    { "ColorVar", &CParticleDesc::ColorVar, true, 0 },
+    { "AlphaVar", &CParticleDesc::AlphaVar, true, 0 },
+    { "dtDivider", &CParticleDesc::dtDivider, false, 1 },
+    { "PositionX", &CParticleDesc::PositionX, false, -10000 },
+    { "PositionY", &CParticleDesc::PositionY, false, -10000 },
+    { "ColorStartR", &CParticleDesc::ColorStartR, true, 0 },
+    { "ColorStartG", &CParticleDesc::ColorStartG, true, 0 },
+    { "ColorStartB", &CParticleDesc::ColorStartB, true, 0 },
+    { "ColorStartA", &CParticleDesc::ColorStartA, true, 0 },
+    { "ColorEndR", &CParticleDesc::ColorEndR, true, 0 },
+    { "ColorEndG", &CParticleDesc::ColorEndG, true, 0 },
+    { "ColorEndB", &CParticleDesc::ColorEndB, true, 0 },
+    { "ColorEndA", &CParticleDesc::ColorEndA, true, 0 },
+};
+
+struct IntAttr {
+    const char* name;
+    int CParticleDesc::*field;
+};
+
+const IntAttr kInts[] = {
+    { "BlendMode", &CParticleDesc::BlendMode },
+    { "ParticleHotX", &CParticleDesc::ParticleHotX },
+    { "ParticleHotY", &CParticleDesc::ParticleHotY },
+    { "ParticleWidth", &CParticleDesc::ParticleWidth },
+    { "ParticleHeight", &CParticleDesc::ParticleHeight },
+    { "nEmission", &CParticleDesc::nEmission },
+    { "bRelative", &CParticleDesc::bRelative },
+    { "bRandomAngle", &CParticleDesc::bRandomAngle },
+};
+
+} // namespace
+
+bool CParticleDesc::Parse(const char* text, size_t size)
+{
+    if (!text)
+        return false;
+    TiXmlDocument doc;
+    if (!XmlParse(doc, text, size))
+        return false;
+    const TiXmlElement* ps = doc.FirstChildElement("ps");
+    if (!ps)
+        return false;
+
+    for (const FloatAttr& a : kFloats) {
+        float v;
+        if (XmlAttrFloat(ps, a.name, &v))
+            this->*a.field = v;
+        else if (a.required)
+            return false;
+        else
+            this->*a.field = a.def;
+    }
+    for (const IntAttr& a : kInts)
+        this->*a.field = XmlAttrInt(ps, a.name, 0);
+
+    const char* tex = ps->Attribute("Tex");
+    if (!tex)
+        return false;
+    textureName = tex;
+    return true;
+}
