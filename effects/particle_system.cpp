@@ -27,26 +27,6 @@ float R(float a, float b)
     return g_engine->Random_Float(a, b);
 }
 
-// A channel 0..1 as a byte. Values outside 0..1 (and NaN) are clamped, so a
-// drifting colour never spills into its neighbours in the packed colour.
-uint32_t ChannelByte(float scaled)
-{
-    if (!(scaled > 0.0f))
-        return 0;
-    if (scaled >= 255.0f)
-        return 255;
-    return uint32_t(scaled);
-}
-
-uint32_t ChannelByte(double scaled)
-{
-    if (!(scaled > 0.0))
-        return 0;
-    if (scaled >= 255.0)
-        return 255;
-    return uint32_t(scaled);
-}
-
 } // namespace
 
 CParticleSystem::CParticleSystem()
