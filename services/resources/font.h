@@ -28,7 +28,7 @@ public:
     };
 
     // Size of a glyph table file.
-    static const uint32_t kTableSize = 2048;
+    static constexpr uint32_t kTableSize = 2048;
 
     CFont() = default;
     // Frees the glyph image.
