@@ -25,9 +25,12 @@ int NextPowerOfTwo(int v)
 
 std::vector<uint8_t> FakeImage(int w, int h)
 {
-    std::vector<uint8_t> out(kPngSignature, kPngSignature + 8);
     const uint8_t chunk[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    out.insert(out.end(), chunk, chunk + 8);
+    std::vector<uint8_t> out;
+    for (uint8_t b : kPngSignature)
+        out.push_back(b);
+    for (uint8_t b : chunk)
+        out.push_back(b);
     for (int v : {w, h})
         for (int shift = 24; shift >= 0; shift -= 8)
             out.push_back(static_cast<uint8_t>(uint32_t(v) >> shift));
