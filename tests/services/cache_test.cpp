@@ -10,6 +10,7 @@
 #include "services/resources/resource_loaders.h"
 #include "services/resources/texture.h"
 #include "support/resource_test_engine.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -480,3 +481,21 @@ TEST_F(FontListTest, ReadingStopsAtTheFirstBadFont)
 }
 
 } // namespace
+
+// The cache over the real engine: files come from the program folder on disk.
+TEST(CacheOnDisk, FilesComeThroughTheEngineLoader)
+{
+    HeadlessEnv env;
+    env.programDir.Write("level/notes.txt", std::string("line one\nline two"));
+    ASSERT_NE(env.CreateEngine(), nullptr);
+    char* text = CResourceCache::LoadTextFile("level\\notes.txt");
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "line one\nline two");
+    std::free(text);
+    CResourceCache cache;
+    ResourceBytes* bytes = cache.GetBytes("level\\notes.txt", false);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes->size, 17u);
+    EXPECT_EQ(cache.GetBytes("LEVEL\\NOTES.TXT", true), bytes);
+    EXPECT_EQ(CResourceCache::LoadTextFile("level\\missing.txt"), nullptr);
+}
