@@ -83,7 +83,7 @@ protected:
 class CWidgetWnd {
 public:
     CWidgetWnd();
-    ~CWidgetWnd();
+    virtual ~CWidgetWnd();
     CWidgetWnd(const CWidgetWnd&) = delete;
     CWidgetWnd& operator=(const CWidgetWnd&) = delete;
 
@@ -134,7 +134,7 @@ private:
 
 class CWidgetMainWnd : public CRenderable, public CWidgetWnd {
 public:
-    ~CWidgetMainWnd();
+    ~CWidgetMainWnd() override;
 
     // Draws one widget (param) when this is the manager's current main
     // window and the widget is not hidden.

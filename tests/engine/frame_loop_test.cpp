@@ -45,6 +45,11 @@ struct DtCase {
     float expected;     // the first frame's delta
 };
 
+void PrintTo(const DtCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DtRulesTest : public FrameLoopTest, public ::testing::WithParamInterface<DtCase> {};
 
 TEST_P(DtRulesTest, FirstFrameDelta)

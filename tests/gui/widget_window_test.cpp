@@ -86,6 +86,11 @@ struct FileCase {
     size_t widgets;
 };
 
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class WindowFileTest : public WidgetWindowTest, public ::testing::WithParamInterface<FileCase> {};
 
 TEST_P(WindowFileTest, Loads)
