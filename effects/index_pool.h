@@ -109,6 +109,8 @@ public:
     uint16_t First() const { return entries[activeHead].next; }
     uint16_t End() const { return activeTail; }
     uint16_t Next(uint16_t e) const { return entries[e].next; }
+    // The newest live record; End() when there is none.
+    uint16_t Last() const { return count ? entries[activeTail].prev : activeTail; }
     T& operator[](uint16_t e) { return entries[e].payload; }
     const T& operator[](uint16_t e) const { return entries[e].payload; }
     // Whether e names a live record.

@@ -9,6 +9,12 @@
  */
 #include "effects/particle_system.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dialogs.h"
+#include "platform/platform.h"
+#include "services/resources/resource_cache.h"
 #include "services/resources/xml_helper.h"
 
 namespace {
@@ -77,7 +83,34 @@ const IntAttr kInts[] = {
     { "bRandomAngle", &CParticleDesc::bRandomAngle },
 };
 
+void ShowError(const char* text, const char* caption)
+{
+    if (g_platform && g_platform->dialogs)
+        g_platform->dialogs->MessageBox(text, caption, MessageBoxIcon::Error);
+}
+
 } // namespace
+
+bool CParticleDesc::Load(const char* name)
+{
+    if (!name)
+        return false;
+    char* text = CResourceCache::LoadTextFile(name);
+    if (!text) {
+        ShowError(name, "Cannot find particle");
+        return false;
+    }
+    bool parsed = Parse(text, std::strlen(text));
+    std::free(text);
+    if (!parsed)
+        return false;
+    texture = g_resourceCache ? g_resourceCache->GetTexture(textureName.c_str(), false) : nullptr;
+    if (!texture) {
+        ShowError(textureName.c_str(), "Cannot find texture for particle");
+        return false;
+    }
+    return true;
+}
 
 bool CParticleDesc::Parse(const char* text, size_t size)
 {

@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/colour_local.h"
 #include "engine/engine.h"
 #include "engine/vector.h"
+#include "services/resources/texture.h"
 
 namespace {
 
@@ -233,4 +235,107 @@ void CParticleSystem::Emit(int count)
 
         ++liveCount;
     }
+}
+
+void CParticleSystem::Render(double alpha)
+{
+    if (alpha == 0.0 || !desc)
+        return;
+    const CParticleDesc& d = *desc;
+    if (!d.texture || !g_engine)
+        return;
+    bool white = d.ColorStartR < 0.0f;
+    for (uint16_t i = pool.First(); i != pool.End(); i = pool.Next(i)) {
+        const CParticle& p = pool[i];
+        uint32_t rgb = white ? 0xFFFFFFu
+                             : (ChannelByte(p.r * 255.0f) << 16) | (ChannelByte(p.g * 255.0f) << 8) | ChannelByte(p.b * 255.0f);
+        uint32_t a = alpha == 1.0 ? ChannelByte(p.a * 255.0f) : ChannelByte(double(p.a) * alpha * 255.0);
+        uint32_t colour = (a << 24) | rgb;
+        float px = p.x * positionScale + offset.x;
+        float py = p.y * positionScale + offset.y;
+        float scale = p.size * sizeScale;
+        if (clip)
+            DrawClipped(px, py, scale, colour);
+        else
+            DrawParticle(px, py, p.spin + p.angle, scale, colour);
+    }
+}
+
+void CParticleSystem::DrawParticle(float px, float py, float rotation, float k, uint32_t colour) const
+{
+    const CParticleDesc& d = *desc;
+    const CTexture& tex = *d.texture;
+    float x1 = -float(d.ParticleHotX) * k;
+    float y1 = -float(d.ParticleHotY) * k;
+    float x2 = float(d.ParticleWidth - d.ParticleHotX) * k;
+    float y2 = float(d.ParticleHeight - d.ParticleHotY) * k;
+    const float cx[4] = { x1, x2, x2, x1 };
+    const float cy[4] = { y1, y1, y2, y2 };
+    const float u[4] = { tex.tx0, tex.tx1, tex.tx1, tex.tx0 };
+    const float v[4] = { tex.ty0, tex.ty0, tex.ty1, tex.ty1 };
+
+    engineQuad q;
+    q.tex = tex.texture;
+    q.blend = d.BlendMode & 3;
+    float c = 1.0f, s = 0.0f;
+    if (rotation != 0.0f) {
+        c = std::cos(rotation);
+        s = std::sin(rotation);
+    }
+    for (int i = 0; i < 4; ++i) {
+        engineVertex& vert = q.v[i];
+        if (rotation != 0.0f) {
+            vert.x = px + (cx[i] * c - cy[i] * s);
+            vert.y = py + (cx[i] * s + cy[i] * c);
+        } else {
+            vert.x = px + cx[i];
+            vert.y = py + cy[i];
+        }
+        vert.z = 0.0f;
+        vert.col = colour;
+        vert.tx = u[i];
+        vert.ty = v[i];
+    }
+    g_engine->Gfx_RenderQuad(&q);
+}
+
+void CParticleSystem::DrawClipped(float px, float py, float k, uint32_t colour) const
+{
+    const CParticleDesc& d = *desc;
+    const CTexture& tex = *d.texture;
+    double x1 = px - double(d.ParticleHotX) * k;
+    double y1 = py - double(d.ParticleHotY) * k;
+    double x2 = px + double(d.ParticleWidth - d.ParticleHotX) * k;
+    double y2 = py + double(d.ParticleHeight - d.ParticleHotY) * k;
+    double u0 = tex.tx0, u1 = tex.tx1, v0 = tex.ty0, v1 = tex.ty1;
+
+    if (x2 <= clipLeft || x1 >= clipRight || y2 <= clipTop || y1 >= clipBottom)
+        return;
+    if (x1 < clipLeft) {
+        u0 += (clipLeft - x1) / (x2 - x1) * (u1 - u0);
+        x1 = clipLeft;
+    }
+    if (x2 > clipRight) {
+        u1 -= (x2 - clipRight) / (x2 - x1) * (u1 - u0);
+        x2 = clipRight;
+    }
+    if (y1 < clipTop) {
+        v0 += (clipTop - y1) / (y2 - y1) * (v1 - v0);
+        y1 = clipTop;
+    }
+    if (y2 > clipBottom) {
+        v1 -= (y2 - clipBottom) / (y2 - y1) * (v1 - v0);
+        y2 = clipBottom;
+    }
+
+    engineQuad q;
+    q.tex = tex.texture;
+    q.blend = d.BlendMode & 3;
+    const double xs[4] = { x1, x2, x2, x1 };
+    const double ys[4] = { y1, y1, y2, y2 };
+    const double us[4] = { u0, u1, u1, u0 };
+    const double vs[4] = { v0, v0, v1, v1 };
+    for (int i = 0; i < 4; ++i)
+        q.v[i] = { float(xs[i]), float(ys[i]), 0.0f, colour, float(us[i]), float(vs[i]) };
+    g_engine->Gfx_RenderQuad(&q);
 }

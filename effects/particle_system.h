@@ -18,7 +18,8 @@
 
 class CTexture;
 
-struct CParticleDesc {
+class CParticleDesc {
+public:
     std::string textureName;
     int BlendMode = 0; // only the two lowest bits reach the quads
     int ParticleHotX = 0, ParticleHotY = 0, ParticleWidth = 0, ParticleHeight = 0;
