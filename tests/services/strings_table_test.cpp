@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "engine/engine_hooks.h"
+#include "services/resources/resource_pack.h"
 #include "services/resources/string_table.h"
+#include "support/test_support.h"
+#include "tools/pack/pack_writer.h"
 
 namespace {
 
@@ -107,4 +112,38 @@ TEST(Strings, ABrokenFileLeavesTheTableEmpty)
     EXPECT_FALSE(t.LoadFromMemory(broken, std::strlen(broken)));
     EXPECT_EQ(t.Count(), 0u);
     EXPECT_EQ(t.GetText("A"), std::string("A"));
+}
+
+TEST(Strings, LoadReadsThePackFirstThenTheDisk)
+{
+    HeadlessEnv env;
+    ASSERT_NE(env.CreateEngine(), nullptr);
+    env.programDir.Write("strings.xml", "<String en=\"Play\" tr=\"from disk\"/>");
+    std::vector<PackSource> sources = { { "strings.xml", {} } };
+    const std::string packed = "<String en=\"Play\" tr=\"from the pack\"/>";
+    sources[0].data.assign(packed.begin(), packed.end());
+    std::vector<uint8_t> bytes;
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(PackBuild(sources, bytes, error, warnings)) << error;
+    env.programDir.Write("data.bin", bytes);
+
+    CResourcePack pack;
+    ASSERT_TRUE(pack.Open());
+    g_resourcePack = &pack;
+    g_engineHooks.packGetFile = ResourcePack_GetFile;
+    CStringTable t;
+    t.Load();
+    EXPECT_STREQ(t.GetText("Play"), "from the pack");
+
+    g_engineHooks.packGetFile = nullptr;
+    g_resourcePack = nullptr;
+    t.Load();
+    EXPECT_STREQ(t.GetText("Play"), "from disk");
+
+    // Without a strings file the table is empty and texts stay English.
+    std::remove(env.programDir.File("strings.xml").c_str());
+    t.Load();
+    EXPECT_EQ(t.Count(), 0u);
+    EXPECT_STREQ(t.GetText("Play"), "Play");
 }
