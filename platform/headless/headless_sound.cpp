@@ -177,6 +177,7 @@ std::unique_ptr<SoundDevice> MemorySoundSystem::OpenDevice()
     if (failOpen)
         return nullptr;
     auto d = std::make_unique<MemorySoundDevice>(this, outputRate);
+    d->refuseBuffer = refuseBuffer;
     device = d.get();
     ++opens;
     return d;

@@ -84,6 +84,8 @@ public:
     std::unique_ptr<SoundDevice> OpenDevice() override;
 
     bool failOpen = false;   // OpenDevice gives null
+    // Given to each device opened from now on (see MemorySoundDevice).
+    std::function<bool(const SoundBufferDesc&)> refuseBuffer;
     int outputRate = 44100;  // of the devices opened next
     int opens = 0;           // successful OpenDevice calls
     // The live device opened last, or null.
