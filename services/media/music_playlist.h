@@ -9,7 +9,7 @@
 
 struct MusicTrack {
     std::string name;
-    const void* data = nullptr; // the file's bytes, owned by whoever loaded them
+    const void* data = nullptr; // the file's bytes, the resource cache's
     uint32_t size = 0;
     bool silence = false;       // the silence track played between real tracks
 };

@@ -23,6 +23,7 @@
 #include "platform/sound_device.h"
 #include "services/media/sound_manager.h"
 #include "services/media/sound_manager_local.h"
+#include "services/resources/resource_cache.h"
 
 namespace {
 
@@ -112,32 +113,6 @@ void CSoundManager::Update(double)
 void CSoundManager::FreePlaylist()
 {
     m_music->playlist.clear();
-    for (auto& f : m_music->files)
-        if (g_engine)
-            g_engine->Resource_Free(f.data);
-    m_music->files.clear();
-}
-
-bool CSoundManager::MusicFileBytes(const char* name, const void** data, uint32_t* size)
-{
-    // The files stay loaded for the rest of the run, as a cache would keep them.
-    for (const auto& f : m_music->files) {
-        if (f.name == name) {
-            *data = f.data;
-            *size = f.size;
-            return true;
-        }
-    }
-    if (!g_engine)
-        return false;
-    uint32_t n = 0;
-    void* bytes = g_engine->Resource_Load(name, &n);
-    if (!bytes)
-        return false;
-    m_music->files.push_back({ name, bytes, n });
-    *data = bytes;
-    *size = n;
-    return true;
 }
 
 void CSoundManager::BuildPlaylist(int group)
@@ -146,9 +121,13 @@ void CSoundManager::BuildPlaylist(int group)
         return;
     m_music->playlist.clear();
     for (const MusicFile& f : MusicGroupFiles(group)) {
-        MusicTrack t;
-        if (!MusicFileBytes(f.name, &t.data, &t.size))
+        // The bytes stay the cache's for the rest of the run.
+        ResourceBytes* bytes = g_resourceCache ? g_resourceCache->GetBytes(f.name, false) : nullptr;
+        if (!bytes)
             continue;
+        MusicTrack t;
+        t.data = bytes->data;
+        t.size = bytes->size;
         t.name = f.name;
         t.silence = f.silence;
         m_music->playlist.push_back(std::move(t));

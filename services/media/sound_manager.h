@@ -173,7 +173,6 @@ private:
     void StartFadeOutLocked();
     void MusicAttenuationChangedLocked(int attenuation);
     void FreePlaylist();
-    bool MusicFileBytes(const char* name, const void** data, uint32_t* size);
     // Music: the music thread.
     void MusicThread();
     void Prefetch();

@@ -4,7 +4,6 @@
  * Inside the sound manager: the parts of the music that the public header
  * does not need to show.
  */
-#include <string>
 #include <vector>
 
 #include "services/media/music_decoder.h"
@@ -21,14 +20,6 @@ struct SoundMusicParts {
     CMusicDecoder* current = nullptr;
     CMusicDecoder* next = nullptr;
     int refillSegment = 0;
-
-    // Music files read for the playlist, kept (and freed) by the manager.
-    struct LoadedFile {
-        std::string name;
-        void* data;
-        uint32_t size;
-    };
-    std::vector<LoadedFile> files;
 };
 
 // The settings' volumes (percent); the defaults without settings.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "platform/headless/memory_sound.h"
@@ -58,6 +59,11 @@ struct GainCase {
     int volume;
     int16_t expected; // of a constant 10000
 };
+
+void PrintTo(const GainCase& c, std::ostream* os)
+{
+    *os << c.volume;
+}
 
 class SoundGainTest : public SoundMixerTest, public ::testing::WithParamInterface<GainCase> {};
 
@@ -208,6 +214,11 @@ struct DescCase {
     uint32_t bytes;
     bool accepted;
 };
+
+void PrintTo(const DescCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SoundDescTest : public SoundMixerTest, public ::testing::WithParamInterface<DescCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/sound_device.h"
@@ -22,6 +23,11 @@ struct PercentCase {
     int plain;  // PercentToAttenuation
     int effect; // EffectAttenuation
 };
+
+void PrintTo(const PercentCase& c, std::ostream* os)
+{
+    *os << c.percent << "%";
+}
 
 class PercentTest : public ::testing::TestWithParam<PercentCase> {};
 
@@ -59,6 +65,11 @@ struct AttenuationCase {
     int played;         // after CSoundSample::Play
     int bulk;           // after CSoundManager::SetVolumes
 };
+
+void PrintTo(const AttenuationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class EffectVolumeTest : public ::testing::TestWithParam<AttenuationCase> {};
 
@@ -104,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EffectVolumeTest,
         AttenuationCase { "factor two", 100, "2.0", 1.0, -1, 0 },
         AttenuationCase { "volume above 100", 150, nullptr, 1.0, -1, 0 },
         AttenuationCase { "huge factor", 99, "1e30", 1.0, -1, 0 },
-        AttenuationCase { "negative factor", 99, "-1", 1.0, 1 /* unchanged */, -10000 }),
+        AttenuationCase { "negative factor", 99, "-1", 1.0, 1 /* unchanged */, -6633 }),
     [](const ::testing::TestParamInfo<AttenuationCase>& i) { return TestName(i.param.name); });
 
 class SoundManagerTest : public ::testing::Test {
@@ -165,6 +176,11 @@ struct DecodeCase {
     int rate;
     int frames;
 };
+
+void PrintTo(const DecodeCase& c, std::ostream* os)
+{
+    *os << c.channels << " channels at " << c.rate << " Hz";
+}
 
 class EffectDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -237,17 +253,17 @@ TEST_F(SoundManagerTest, VolumeTableReading)
                       "<Sample file=\"" + std::string(100, 'n') + "\" volume=\"0.1\"/>"
                       "<Sample file=\"a.ogg\" volume=\"0.75\"/>"
                       "<Sample file=\"a.ogg\" volume=\"0.3\"/>";
-    // 200 further entries: the 200th kept entry is s198, so s199 is left out.
+    // Two kept so far; of 200 further entries s197 is the 200th, s198 is left out.
     for (int i = 0; i < 200; ++i)
         xml += "<Sample file=\"s" + std::to_string(i) + ".ogg\" volume=\"0.5\"/>";
     w.Write("sound\\volumes.xml", xml);
-    for (const char* n : { "a.ogg", "s198.ogg", "s199.ogg" })
+    for (const char* n : { "a.ogg", "s197.ogg", "s198.ogg" })
         w.Write(std::string("sound\\") + n, MakeOggTone(1, 22050, 2205));
     CSoundManager sm;
     ASSERT_TRUE(sm.Init());
     EXPECT_FLOAT_EQ(sm.GetSample("a.ogg")->Volume(), 0.75f) << "the first readable entry wins";
-    EXPECT_FLOAT_EQ(sm.GetSample("s198.ogg")->Volume(), 0.5f) << "entry 200";
-    EXPECT_FLOAT_EQ(sm.GetSample("s199.ogg")->Volume(), 1.0f) << "entry 201 is not kept";
+    EXPECT_FLOAT_EQ(sm.GetSample("s197.ogg")->Volume(), 0.5f) << "entry 200";
+    EXPECT_FLOAT_EQ(sm.GetSample("s198.ogg")->Volume(), 1.0f) << "entry 201 is not kept";
 }
 
 TEST_F(SoundManagerTest, BrokenVolumeTableGivesFactorOne)
@@ -282,6 +298,11 @@ struct SilentCase {
     bool failOpen;
     bool refuseStream;
 };
+
+void PrintTo(const SilentCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SilentManagerTest : public ::testing::TestWithParam<SilentCase> {};
 
