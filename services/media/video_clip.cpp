@@ -17,6 +17,7 @@
 #include "platform/dialogs.h"
 #include "platform/platform.h"
 #include "services/media/shutdown_flag.h"
+#include "services/resources/texture.h"
 
 std::atomic<bool> g_shuttingDown { false };
 
@@ -251,6 +252,11 @@ void Video_ReleaseGraph()
 
 CVideoClip::CVideoClip() = default;
 CVideoClip::~CVideoClip() = default;
+
+void CVideoClip::Start(CTexture* picture, const char* file, int loopTime)
+{
+    StartOnTexture(picture ? picture->texture : 0, file, loopTime);
+}
 
 void CVideoClip::StartOnTexture(HTEXTURE tex, const char* file, int loopTime)
 {

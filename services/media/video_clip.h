@@ -20,6 +20,8 @@
 #include "platform/media_graph.h"
 #include "platform/threads.h"
 
+class CTexture;
+
 // The lock of the frame copy; the main thread holds it while it draws a
 // video's picture.
 PlatformMutex& Video_FrameLock();
@@ -100,7 +102,10 @@ public:
     CVideoClip& operator=(const CVideoClip&) = delete;
 
     // Plays file (read from the disk, next to the program, never from the
-    // pack) into an engine texture; loopTime as for the renderer.
+    // pack) into the picture's texture; loopTime as for the renderer. A
+    // null picture plays into no texture.
+    void Start(CTexture* picture, const char* file, int loopTime);
+    // The same into an engine texture.
     void StartOnTexture(HTEXTURE texture, const char* file, int loopTime);
     // Every frame: the loop check while playing.
     void Update();
