@@ -10,10 +10,11 @@
  * interleaved channels, at their own rate. The play cursor moves with what
  * the output has actually taken from the buffer.
  *
- * A buffer may outlive its device; it is then silent. Each buffer may be
- * used from one thread at a time (the music thread owns the stream buffer,
- * the main thread the effects); the mixing runs on the device's own thread
- * and is serialised with every buffer call inside the backend.
+ * A buffer may outlive its device; it is then silent. Lock and Unlock of a
+ * buffer belong to one thread at a time (the music thread fills the stream,
+ * the main thread the effects); every other buffer call may come from any
+ * thread. The mixing runs on the device's own thread and is serialised with
+ * every buffer call inside the backend.
  */
 #include <cstdint>
 #include <memory>
