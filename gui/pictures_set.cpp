@@ -854,6 +854,7 @@ void CPicturesSet::SetTextBuffer(int id, char* buffer, size_t capacity)
 {
     ForEach(id, [&](CPictureElement& e) {
         e.ownedText.reset();
+        e.ownsObject = false;
         e.textBuffer = buffer;
         e.textCapacity = buffer ? capacity : 0;
         e.text = buffer;

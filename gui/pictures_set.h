@@ -258,7 +258,8 @@ public:
     // Elements.
     CPictureElement* FindElement(int id);
     const CPictureElement* FindElement(int id) const;
-    // The element record itself for a Touch element, else its object.
+    // The element record itself for a Touch element, else its object (see
+    // CPictureElement::object; a Special element's is a CSpecialPicturesSet*).
     void* GetElementObject(int id);
     // id 0: the set origin. Else the element's position plus its parents'
     // (without the set origin). False when absent.
