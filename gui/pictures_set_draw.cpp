@@ -13,11 +13,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "effects/beam_particle_system.h"
 #include "effects/particle_system.h"
 #include "engine/engine.h"
 #include "gui/pictures_set_local.h"
+#include "services/media/video_clip.h"
 #include "services/resources/font.h"
 #include "services/resources/texture.h"
 
@@ -119,6 +121,9 @@ void CPicturesSet::DrawElement(CPictureElement& e)
         if (!picture)
             break;
         if (e.visiblePart) {
+            std::unique_lock<PlatformMutex> frameLock;
+            if (e.videoClip)
+                frameLock = std::unique_lock<PlatformMutex>(Video_FrameLock());
             picture->RenderPart(x, y, A * a, e.partXFrom, e.partXTo, e.partYFrom, e.partYTo);
             break;
         }
@@ -127,6 +132,10 @@ void CPicturesSet::DrawElement(CPictureElement& e)
         picture->GetSize(&w, &h);
         if (x + w * e.scale < 0 || x >= kScreenW || y + h * e.scale < 0 || y >= kScreenH)
             break;
+        // A video's frame copy never runs while its picture is drawn.
+        std::unique_lock<PlatformMutex> frameLock;
+        if (e.videoClip)
+            frameLock = std::unique_lock<PlatformMutex>(Video_FrameLock());
         picture->Render(x, y, A * a * e.alphaMultiplier, e.scale, angle, e.additive);
         int pulses = e.animator.GetPulseCount();
         if (pulses > 0) {

@@ -3,15 +3,18 @@
  */
 #include "gui/pictures_set_local.h"
 
+#include "services/media/sound_manager.h"
+
 namespace pictures_set_local {
 
-// TODO: the sound manager comes with the media module (g_soundManager,
-// CSoundSample); until it is there clicks are silent.
 CSoundSample* ClickSample()
 {
-    return nullptr;
+    return g_soundManager ? g_soundManager->GetSample("mouse_click.ogg") : nullptr;
 }
 
-void PlayClick(CSoundSample*) {}
+void PlayClick(CSoundSample* sample)
+{
+    SoundSample_Play(sample);
+}
 
 } // namespace pictures_set_local

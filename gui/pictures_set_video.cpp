@@ -7,21 +7,31 @@
  */
 #include "gui/pictures_set_local.h"
 
-#include "engine/engine.h"
+#include "services/media/video_clip.h"
 
 namespace pictures_set_local {
 
-// TODO: the video clip comes with the media module (CVideoClip); until it
-// is there a layout's video is logged and its picture stays still.
-CVideoClip* StartVideo(CTexture* picture, const char* file, int)
+CVideoClip* StartVideo(CTexture* picture, const char* file, int duration)
 {
-    if (picture && g_engine)
-        g_engine->System_Log("Video %s not played: no video support", file ? file : "");
-    return nullptr;
+    if (!picture || !file)
+        return nullptr;
+    auto* clip = new CVideoClip();
+    clip->Start(picture, file, duration);
+    return clip;
 }
 
-void UpdateVideo(CVideoClip*) {}
+void UpdateVideo(CVideoClip* clip)
+{
+    if (clip)
+        clip->Update();
+}
 
-void DeleteVideo(CVideoClip*) {}
+void DeleteVideo(CVideoClip* clip)
+{
+    if (!clip)
+        return;
+    clip->Stop();
+    delete clip;
+}
 
 } // namespace pictures_set_local

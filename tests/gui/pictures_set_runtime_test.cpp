@@ -7,6 +7,11 @@
 #include "gui/render_list.h"
 #include "gui/widget.h"
 #include "pictures_set_fixture.h"
+#include "platform/headless/scripted_media.h"
+#include "services/media/sound_manager.h"
+#include "services/media/video_clip.h"
+#include "support/ogg_fixture.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -558,6 +563,77 @@ TEST_F(PicturesSetRuntimeTest, SetsJoinAndLeaveTheirWindow)
     manager.Clear();
     g_widgetManager = nullptr;
     g_renderList = nullptr;
+}
+
+TEST_F(PicturesSetRuntimeTest, PressesOnButtonsTouchAreasAndCheckboxesClick)
+{
+    HeadlessEnv env;
+    engine.AddFile("sound\\mouse_click.ogg", MakeOggTone(1, 22050, 2205));
+    {
+        CSoundManager sound;
+        ASSERT_TRUE(sound.Init());
+        g_soundManager = &sound;
+        CSoundSample* click = sound.GetSample("mouse_click.ogg");
+        ASSERT_NE(click, nullptr);
+        struct Case {
+            const char* what;
+            int kind;
+            double x;
+            bool clicks;
+        } cases[] = {
+            {"button", PE_BUTTON, 5, true},       {"touch area", PE_TOUCH, 5, true},
+            {"checkbox", PE_CHECKBOX, 5, true},   {"button missed", PE_BUTTON, 500, false},
+            {"slider", PE_SLIDER, 5, false},
+        };
+        for (const Case& c : cases) {
+            CPicturesSet* s = ShownSet(&owner);
+            if (c.kind == PE_BUTTON)
+                AddPlainButton(s, 1, 0, 0);
+            else if (c.kind == PE_TOUCH)
+                s->AddTouchArea(1, 0, 0, 50, 50);
+            else if (c.kind == PE_CHECKBOX)
+                s->AddCheckbox(0, 0, button, 1, nullptr, -1, -1, -1, -1, 0);
+            else
+                s->AddSlider(0, 0, bar, 0, 0, knob, 0, 1, 0);
+            EXPECT_EQ(s->FindElement(1)->clickSound, c.kind == PE_SLIDER ? nullptr : click) << c.what;
+            SoundSample_Stop(click);
+            s->OnMouseDown(c.x, 5);
+            EXPECT_EQ(SoundSample_IsPlaying(click), c.clicks) << c.what;
+            s->SetClickSound(1, nullptr);
+        }
+        sets.clear();
+        sound.Shutdown();
+        g_soundManager = nullptr;
+    }
+}
+
+TEST_F(PicturesSetRuntimeTest, LayoutVideosPlayIntoTheirPictureUntilTheElementGoes)
+{
+    HeadlessEnv env;
+    ScriptedMediaSystem* media = Headless_ScriptedMedia(env.platform.get());
+    ASSERT_NE(media, nullptr);
+    media->script->needFiles = false;
+    File("video.xml", "<ElementsList><Texture id=\"1\" fname=\"b.png\" video=\"video\\intro.avi\" duration=\"5\"/>"
+                      "<Texture id=\"2\" video=\"video\\intro.avi\"/></ElementsList>");
+    CPicturesSet* s = NewSet();
+    ASSERT_TRUE(s->Load("video.xml"));
+    CVideoClip* clip = s->FindElement(1)->videoClip;
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(s->FindElement(2)->videoClip, nullptr) << "no picture, no video";
+    EXPECT_TRUE(clip->playing);
+    ASSERT_NE(clip->renderer, nullptr);
+    EXPECT_EQ(clip->renderer->Texture(), button->texture);
+    ScriptedMediaGraph* graph = media->script->graph;
+    ASSERT_NE(graph, nullptr);
+    EXPECT_TRUE(graph->Recorded().running);
+    // Past the loop time the update sends the video back to the start.
+    graph->SetReportedPosition(6.0);
+    s->Update(0.125f, true);
+    EXPECT_EQ(graph->Recorded().seeks, (std::vector<double> {0.0}));
+    s->RemoveElement(1);
+    EXPECT_FALSE(graph->Recorded().running);
+    sets.clear();
+    Video_ReleaseGraph();
 }
 
 } // namespace
