@@ -1,0 +1,25 @@
+// The table of makers written in C++ for <Make maker="..."> elements. A
+// later maker adds its entry here and its code in a folder of its own.
+#include <cstring>
+
+#include "tools/bake/recipe/recipe_local.h"
+
+namespace bake {
+
+namespace {
+
+const Maker kMakers[] = {
+    {nullptr, 0, nullptr, nullptr},
+};
+
+} // namespace
+
+const Maker* FindMaker(const std::string& name)
+{
+    for (const Maker& m : kMakers)
+        if (m.name && name == m.name)
+            return &m;
+    return nullptr;
+}
+
+} // namespace bake
