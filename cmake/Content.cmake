@@ -12,6 +12,12 @@ set(Q6_CONTENT_OUT ${CMAKE_BINARY_DIR}/content)
 set(Q6_GAME_DIR ${CMAKE_BINARY_DIR}/game)
 set(q6_content_stamp ${Q6_CONTENT_OUT}/baked.stamp)
 
+# The baker runs in every build, the sanitized debug build of the tests too;
+# its own code is optimised there as well so that baking stays quick (the
+# output is the same: the drawing and synthesis use no fast-math).
+target_compile_options(q6_bake PRIVATE -O2)
+target_compile_options(bake PRIVATE -O2)
+
 file(GLOB_RECURSE q6_content_files CONFIGURE_DEPENDS ${Q6_CONTENT_SOURCE}/*)
 
 # The baker runs at build time; a leak report of a library it links must not

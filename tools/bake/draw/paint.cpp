@@ -479,6 +479,19 @@ void GlowSpot(Image& img, float cx, float cy, float radius, const Color& c)
         }
 }
 
+void Starfield(Image& img, const Rect& r, int count, float size, const Color& c, uint32_t seed)
+{
+    for (int i = 0; i < count; ++i) {
+        float x = r.x + Hash(i, 1, seed) * r.w;
+        float y = r.y + Hash(i, 2, seed) * r.h;
+        float k = Hash(i, 3, seed);
+        float radius = std::max(1.0f, size * (0.35f + 0.65f * k * k));
+        GlowSpot(img, x, y, radius, c.Fade(0.35f + 0.65f * k));
+        if (k > 0.85f)
+            GlowSpot(img, x, y, radius * 3.0f, c.Fade(0.15f));
+    }
+}
+
 float FractalNoise(float x, float y, float scale, int octaves, uint32_t seed, float periodX)
 {
     float sum = 0, amp = 0.5f, norm = 0;
@@ -633,9 +646,9 @@ void Gem(Image& img, GemCut cut, float cx, float cy, float size, const Color& ba
         }
     StrokeShape(img, outline, std::max(1.0f, r * 0.05f), Gradient::Solid(Shade(base, 0.45f).Fade(0.9f)));
     // A sparkle on the lit shoulder.
-    float sx = cx - r * 0.34f, sy = cy - r * 0.38f;
-    FillShape(img, Shape::Ellipse(sx, sy, r * 0.16f, r * 0.09f), Gradient::Solid(Color(1, 1, 1, 0.75f)));
-    GlowSpot(img, sx, sy, r * 0.3f, Color(1, 1, 1, 0.35f));
+    float sx = cx - r * 0.32f, sy = cy - r * 0.36f;
+    GlowSpot(img, sx, sy, r * 0.32f, Color(1, 1, 1, 0.45f));
+    FillShape(img, Shape::Ellipse(sx, sy, r * 0.09f, r * 0.06f), Gradient::Solid(Color(1, 1, 1, 0.8f)));
 }
 
 void Tile(Image& img, const Rect& r, const Color& base, float radius)

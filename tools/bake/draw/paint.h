@@ -101,6 +101,10 @@ void Gloss(Image& img, const Shape& shape, float strength);
 // A radial light at (cx, cy) fading out over radius pixels, added.
 void GlowSpot(Image& img, float cx, float cy, float radius, const Color& c);
 
+// count stars scattered over the rectangle, seeded: small glows of up to
+// size pixels, some brighter than others.
+void Starfield(Image& img, const Rect& r, int count, float size, const Color& c, uint32_t seed);
+
 // Seeded fractal noise in 0..1 (value noise, octaves halving in size).
 // With periodX > 0 the noise repeats every periodX pixels across (exactly
 // when periodX is a whole multiple of scale), for patterns laid side by side.

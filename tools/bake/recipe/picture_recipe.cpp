@@ -246,6 +246,9 @@ bool RunStep(const TiXmlElement* e, PictureJob& job, Offset o)
         Tile(img, r, a.Colour("color", Color(0.5f, 0.5f, 0.5f)), a.Float("r", r.w * 0.15f));
     } else if (k == "Glow") {
         GlowSpot(img, a.Float("cx", 0) + o.x, a.Float("cy", 0) + o.y, a.Float("r", 0), a.Colour("color", Color(1, 1, 1, 0.5f)));
+    } else if (k == "Stars") {
+        Rect r = ReadRect(a, img, o);
+        Starfield(img, r, a.Int("count", 100), a.Float("size", 3), a.Colour("color", Color(1, 1, 0.95f)), uint32_t(a.Int("seed", 1)));
     } else if (k == "Text") {
         ok = DrawText(a, job, o);
     } else if (k == "Image") {
