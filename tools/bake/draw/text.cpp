@@ -7,7 +7,7 @@
 
 namespace bake {
 
-bool BakedFont::Load(const std::string& fntPath, const std::string& imagePath)
+bool PictureFont::Load(const std::string& fntPath, const std::string& imagePath)
 {
     std::vector<uint8_t> table;
     if (!ReadFile(fntPath, &table) || table.size() != 2048)
@@ -32,7 +32,7 @@ bool BakedFont::Load(const std::string& fntPath, const std::string& imagePath)
     return true;
 }
 
-int BakedFont::Slot(unsigned char c, bool* skip) const
+int PictureFont::Slot(unsigned char c, bool* skip) const
 {
     *skip = false;
     int code = c;
@@ -51,7 +51,33 @@ int BakedFont::Slot(unsigned char c, bool* skip) const
     return -1;
 }
 
-float BakedFont::Advance(unsigned char c) const
+Color PictureFont::Sample(const Glyph& g, float u, float v) const
+{
+    // Bilinear within the glyph's cell; outside it is transparent.
+    auto texel = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= g.w || y >= g.h)
+            return Color();
+        return m_image.At(g.x + x, g.y + y);
+    };
+    int x0 = int(std::floor(u)), y0 = int(std::floor(v));
+    float fx = u - float(x0), fy = v - float(y0);
+    Color a = texel(x0, y0), b = texel(x0 + 1, y0), c = texel(x0, y0 + 1), d = texel(x0 + 1, y0 + 1);
+    // Mix premultiplied so that transparent texels do not darken the edge.
+    auto pm = [](const Color& t, float w) { return Color(t.r * t.a * w, t.g * t.a * w, t.b * t.a * w, t.a * w); };
+    Color s[4] = {pm(a, (1 - fx) * (1 - fy)), pm(b, fx * (1 - fy)), pm(c, (1 - fx) * fy), pm(d, fx * fy)};
+    Color out(0, 0, 0, 0);
+    for (const Color& t : s) {
+        out.r += t.r;
+        out.g += t.g;
+        out.b += t.b;
+        out.a += t.a;
+    }
+    if (out.a <= 0)
+        return Color();
+    return Color(out.r / out.a, out.g / out.a, out.b / out.a, out.a);
+}
+
+float PictureFont::Advance(unsigned char c) const
 {
     bool skip;
     int slot = Slot(c, &skip);
@@ -60,7 +86,7 @@ float BakedFont::Advance(unsigned char c) const
     return slot >= 0 ? float(m_glyphs[slot].w) : float(m_spaceW);
 }
 
-float BakedFont::TextWidth(const std::string& text, float scale) const
+float PictureFont::TextWidth(const std::string& text, float scale) const
 {
     float w = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -74,7 +100,7 @@ float BakedFont::TextWidth(const std::string& text, float scale) const
     return w;
 }
 
-float BakedFont::Draw(Image& img, float x, float y, const std::string& text, const Color& c, float scale) const
+float PictureFont::Draw(Image& img, float x, float y, const std::string& text, const Color& c, float scale) const
 {
     for (size_t i = 0; i < text.size(); ++i) {
         unsigned char ch = static_cast<unsigned char>(text[i]);
@@ -87,10 +113,7 @@ float BakedFont::Draw(Image& img, float x, float y, const std::string& text, con
             int w = int(std::lround(g.w * scale)), h = int(std::lround(g.h * scale));
             for (int dy = 0; dy < h; ++dy)
                 for (int dx = 0; dx < w; ++dx) {
-                    // Nearest texel of the glyph cell; the fonts are baked at the sizes they are used.
-                    int sx = g.x + std::min(g.w - 1, int(float(dx) / scale));
-                    int sy = g.y + std::min(g.h - 1, int(float(dy) / scale));
-                    const Color& t = m_image.At(sx, sy);
+                    Color t = scale == 1.0f ? m_image.At(g.x + dx, g.y + dy) : Sample(g, (float(dx) + 0.5f) / scale - 0.5f, (float(dy) + 0.5f) / scale - 0.5f);
                     img.Blend(int(std::floor(x)) + dx, int(std::floor(y)) + dy,
                         Color(t.r * c.r, t.g * c.g, t.b * c.b, t.a * c.a));
                 }
@@ -104,7 +127,7 @@ float BakedFont::Draw(Image& img, float x, float y, const std::string& text, con
     return x;
 }
 
-const BakedFont* FontLibrary::Get(const std::string& name)
+const PictureFont* FontLibrary::Get(const std::string& name)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (!m_read) {
@@ -120,7 +143,7 @@ const BakedFont* FontLibrary::Get(const std::string& name)
                 const char* fnt = e->Attribute("fnt");
                 if (!n || !tex || !fnt)
                     continue;
-                auto font = std::make_unique<BakedFont>();
+                auto font = std::make_unique<PictureFont>();
                 if (!font->Load(DiskPath(m_root, JoinGameName("fonts\\", fnt)), DiskPath(m_root, JoinGameName("fonts\\", tex))))
                     continue;
                 font->SetMargins(XmlAttrInt(e, "marginw", -1), XmlAttrInt(e, "marginh", 0));

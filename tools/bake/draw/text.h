@@ -16,7 +16,7 @@
 
 namespace bake {
 
-class BakedFont {
+class PictureFont {
 public:
     // Loads the glyph table and image; false when either is missing or the
     // table is not 2048 bytes.
@@ -43,6 +43,8 @@ private:
     // space; skip is set for a byte that neither draws nor advances.
     int Slot(unsigned char c, bool* skip) const;
     float Advance(unsigned char c) const;
+    // The glyph image at (u, v) within the glyph's cell, filtered.
+    Color Sample(const Glyph& g, float u, float v) const;
 
     Image m_image;
     Glyph m_glyphs[256];
@@ -59,13 +61,13 @@ public:
     explicit FontLibrary(std::string treeRoot) : m_root(std::move(treeRoot)) {}
 
     // Null when the font is not in fonts.xml or does not load.
-    const BakedFont* Get(const std::string& name);
+    const PictureFont* Get(const std::string& name);
 
 private:
     std::string m_root;
     std::mutex m_lock;
     bool m_read = false;
-    std::map<std::string, std::unique_ptr<BakedFont>> m_fonts;
+    std::map<std::string, std::unique_ptr<PictureFont>> m_fonts;
 };
 
 } // namespace bake

@@ -142,7 +142,7 @@ bool DrawText(Attrs& a, PictureJob& job, Offset o)
     Color glowColour = a.Colour("glowColor", Color(1, 0.85f, 0.5f, 0.5f));
     if (fontName.empty() || text.empty())
         return false;
-    const BakedFont* font = job.ctx.fonts ? job.ctx.fonts->Get(fontName) : nullptr;
+    const PictureFont* font = job.ctx.fonts ? job.ctx.fonts->Get(fontName) : nullptr;
     if (!font) {
         a.Error("uses the font \"" + fontName + "\", which fonts\\fonts.xml does not make");
         return false;
@@ -285,6 +285,13 @@ bool PictureUsesPictures(const TiXmlElement* e)
     return false;
 }
 
+bool DrawPictureSteps(const TiXmlElement* e, Image& img, const RecipeItem& item, const BakeContext& ctx,
+    std::vector<std::string>* errors)
+{
+    PictureJob job{img, ctx, item, errors};
+    return RunSteps(e, job, Offset{});
+}
+
 bool MakePicture(const RecipeItem& item, const BakeContext& ctx, std::vector<std::string>* errors)
 {
     Attrs a(item.element, item.file, errors);
@@ -302,8 +309,7 @@ bool MakePicture(const RecipeItem& item, const BakeContext& ctx, std::vector<std
     if (!a.Finish())
         return false;
     Image img(w, h);
-    PictureJob job{img, ctx, item, errors};
-    if (!RunSteps(item.element, job, Offset{}))
+    if (!DrawPictureSteps(item.element, img, item, ctx, errors))
         return false;
     std::string path = ctx.OutputPath(out);
     if (!MakeParentFolders(path))

@@ -109,7 +109,8 @@ bool ParseColour(const std::string& text, const RecipeFile* file, Color* out)
 
 std::string BakeContext::OutputPath(const std::string& gameName) const
 {
-    return DiskPath(IsLooseOnly(gameName) ? looseRoot : treeRoot, gameName);
+    bool loose = IsLooseOnly(gameName) || forcedLoose.count(gameName);
+    return DiskPath(loose ? looseRoot : treeRoot, gameName);
 }
 
 // --- Attrs -----------------------------------------------------------------
@@ -296,6 +297,18 @@ bool RecipeFile::Load(const std::vector<uint8_t>& text, const std::string& gameN
             }
             item.outputs.push_back(JoinGameName(m_folder, file));
             item.stage = kind == "Copy" ? 0 : (kind == "Picture" && PictureUsesPictures(e) ? 2 : 1);
+        } else if (kind == "Fonts") {
+            item.outputs = FontOutputs(e, m_folder, errors, this);
+            item.stage = 0;
+        } else if (kind == "Atlas") {
+            const char* file = e->Attribute("file");
+            const char* def = e->Attribute("def");
+            if (!file || !*file || !def || !*def) {
+                errors->push_back(Where(e) + ": <Atlas> needs the attributes \"file\" and \"def\"");
+                continue;
+            }
+            item.outputs = {JoinGameName(m_folder, file), JoinGameName(m_folder, def)};
+            item.stage = 3;
         } else if (kind == "Make") {
             const char* name = e->Attribute("maker");
             const Maker* maker = name ? FindMaker(name) : nullptr;
@@ -313,6 +326,8 @@ bool RecipeFile::Load(const std::vector<uint8_t>& text, const std::string& gameN
             errors->push_back(Where(e) + ": unknown recipe element <" + kind + ">");
             continue;
         }
+        const char* loose = e->Attribute("loose");
+        item.loose = loose && std::strcmp(loose, "1") == 0;
         for (const std::string& out : item.outputs) {
             std::string why = CheckGameName(out);
             if (!why.empty())
@@ -336,6 +351,10 @@ bool RunRecipeItem(const RecipeItem& item, const BakeContext& ctx, std::vector<s
         return MakeVideo(item, ctx, errors);
     if (kind == "Copy")
         return MakeCopy(item, ctx, errors);
+    if (kind == "Fonts")
+        return MakeFonts(item, ctx, errors);
+    if (kind == "Atlas")
+        return MakeAtlasItem(item, ctx, errors);
     if (kind == "Make")
         return MakeByMaker(item, ctx, errors);
     errors->push_back(item.file->Where(item.element) + ": unknown recipe element <" + kind + ">");
@@ -347,6 +366,7 @@ bool MakeCopy(const RecipeItem& item, const BakeContext& ctx, std::vector<std::s
     Attrs a(item.element, item.file, errors);
     a.Need("file");
     std::string from = a.Need("from");
+    a.Bool("loose", false);
     if (!a.Finish())
         return false;
     std::vector<uint8_t> bytes;

@@ -14,7 +14,9 @@
  *   <Sound file="mouse_click.ogg" rate="22050" channels="1" seconds="0.2"> ... </Sound>
  *   <Music file="menu.ogg" bpm="76" progression="Am F C G" form="AABA" .../>
  *   <Video file="demo.avi" w="480" h="272" fps="25" seconds="6" scene="gems"/>
- *   <Copy file="LICENSE-DejaVu.txt" from="/usr/share/doc/fonts-dejavu-core/copyright"/>
+ *   <Copy file="LICENSE-DejaVu.txt" from="/usr/share/doc/fonts-dejavu-core/copyright" loose="1"/>
+ *   <Fonts file="fonts.xml"> <Font name="FONT_text" ttf="DejaVuSans.ttf" size="20" .../> </Fonts>
+ *   <Atlas file="pack.png" def="pack.xml"> <Picture name="..." w="" h=""> ... </Picture> </Atlas>
  *   <Make maker="name" file="..." .../>                a maker written in C++
  *
  * The children of Picture, Sound and the attributes of every element are
@@ -29,6 +31,7 @@
  */
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,8 @@ struct BakeContext {
     std::string treeRoot;   // files that go into "data.bin"
     std::string looseRoot;  // files that stay beside it
     FontLibrary* fonts = nullptr;
+    // Outputs a recipe asked to keep beside "data.bin" (loose="1").
+    std::set<std::string> forcedLoose;
 
     // The disk path an output of this game name is written to.
     std::string OutputPath(const std::string& gameName) const;
@@ -58,6 +63,7 @@ struct RecipeItem {
     const TiXmlElement* element = nullptr;
     std::vector<std::string> outputs; // game names
     int stage = 1;
+    bool loose = false;               // the outputs stay beside "data.bin"
 };
 
 class RecipeFile {

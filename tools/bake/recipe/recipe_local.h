@@ -55,7 +55,18 @@ bool MakeSound(const RecipeItem& item, const BakeContext& ctx, std::vector<std::
 bool MakeMusic(const RecipeItem& item, const BakeContext& ctx, std::vector<std::string>* errors);
 bool MakeVideo(const RecipeItem& item, const BakeContext& ctx, std::vector<std::string>* errors);
 bool MakeCopy(const RecipeItem& item, const BakeContext& ctx, std::vector<std::string>* errors);
+bool MakeFonts(const RecipeItem& item, const BakeContext& ctx, std::vector<std::string>* errors);
+bool MakeAtlasItem(const RecipeItem& item, const BakeContext& ctx, std::vector<std::string>* errors);
 bool MakeByMaker(const RecipeItem& item, const BakeContext& ctx, std::vector<std::string>* errors);
+
+// The files a <Fonts> element makes: its list and each font's image and
+// glyph table.
+std::vector<std::string> FontOutputs(const TiXmlElement* e, const std::string& folder, std::vector<std::string>* errors,
+    const RecipeFile* file);
+
+// Draws the steps of a <Picture> (or of an atlas region) into img.
+bool DrawPictureSteps(const TiXmlElement* e, Image& img, const RecipeItem& item, const BakeContext& ctx,
+    std::vector<std::string>* errors);
 
 // True when a picture recipe draws another baked picture (it then waits
 // for the stage after the plain pictures).

@@ -18,7 +18,7 @@ constexpr float kPi = 3.14159265f;
 struct SceneInput {
     float t;        // seconds since the start
     float length;   // whole clip in seconds
-    const BakedFont* font;
+    const PictureFont* font;
     std::string caption;
 };
 
@@ -88,7 +88,7 @@ bool MakeVideo(const RecipeItem& item, const BakeContext& ctx, std::vector<std::
             scene = &s;
     if (!scene)
         a.Error("names no known scene: " + sceneName);
-    const BakedFont* font = nullptr;
+    const PictureFont* font = nullptr;
     if (!fontName.empty()) {
         font = ctx.fonts ? ctx.fonts->Get(fontName) : nullptr;
         if (!font)

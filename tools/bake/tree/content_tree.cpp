@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tools/pack/pack_writer.h"
+
 namespace fs = std::filesystem;
 
 namespace bake {
@@ -93,12 +95,8 @@ std::string CheckGameName(const std::string& gameName)
 
 bool IsLooseOnly(const std::string& gameName)
 {
-    std::string lower = Lower(gameName);
-    if (lower == "links.txt" || lower.rfind("logo\\", 0) == 0)
-        return true;
-    static const char* const kVideo[] = {"avi", "mpg", "mpeg", "wmv", "mp4", "mkv", "ogv", "webm"};
-    std::string ext = Extension(gameName);
-    return std::find(std::begin(kVideo), std::end(kVideo), ext) != std::end(kVideo);
+    // One rule for the packer and the baker.
+    return PackIsDiskOnly(gameName);
 }
 
 bool IsXmlName(const std::string& gameName)
