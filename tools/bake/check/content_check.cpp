@@ -251,8 +251,12 @@ private:
             return;
         std::string text = where + " " + attr + "=\"" + value + "\": ";
         auto near = m_lowerNames.find(Lower(value));
-        if (kind != Ref::Font && near != m_lowerNames.end())
+        if (kind != Ref::Font && near != m_lowerNames.end() && near->second != value)
             text += "differs in letter case from " + near->second;
+        else if (kind == Ref::Loose && m_files.count(value))
+            text += "lies in the pack, but the game reads it only from the disk";
+        else if (kind != Ref::Font && m_looseFiles.count(value))
+            text += "lies beside the pack, but the game reads it through the pack";
         else if (kind == Ref::Font)
             text += "no such font in fonts\\fonts.xml";
         else if (kind == Ref::Loose)

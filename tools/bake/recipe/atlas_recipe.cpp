@@ -33,6 +33,7 @@ bool MakeAtlasItem(const RecipeItem& item, const BakeContext& ctx, std::vector<s
     Attrs a(item.element, item.file, errors);
     a.Need("file");
     a.Need("def");
+    a.Bool("loose", false);
     AtlasSpec spec;
     spec.atlasName = item.outputs[0];
     spec.maxWidth = a.Int("max", spec.maxWidth);

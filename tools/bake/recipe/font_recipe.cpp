@@ -74,6 +74,7 @@ bool MakeFonts(const RecipeItem& item, const BakeContext& ctx, std::vector<std::
 {
     Attrs list(item.element, item.file, errors);
     list.Need("file");
+    list.Bool("loose", false);
     if (!list.Finish())
         return false;
     std::string xml = "<!-- Made by the content baker from " + item.file->Name() + "; edit the recipe, not this file. -->\n";

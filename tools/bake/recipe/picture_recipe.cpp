@@ -297,6 +297,7 @@ bool MakePicture(const RecipeItem& item, const BakeContext& ctx, std::vector<std
     Attrs a(item.element, item.file, errors);
     a.Need("file");
     int w = a.Int("w", 0), h = a.Int("h", 0);
+    a.Bool("loose", false);
     const std::string& out = item.outputs[0];
     std::string lower = Lower(out);
     bool jpeg = lower.size() > 4 && lower.substr(lower.size() - 4) == ".jpg";

@@ -327,7 +327,7 @@ bool RecipeFile::Load(const std::vector<uint8_t>& text, const std::string& gameN
             continue;
         }
         const char* loose = e->Attribute("loose");
-        item.loose = loose && std::strcmp(loose, "1") == 0;
+        item.loose = loose && (!std::strcmp(loose, "1") || !std::strcmp(loose, "true") || !std::strcmp(loose, "yes"));
         for (const std::string& out : item.outputs) {
             std::string why = CheckGameName(out);
             if (!why.empty())
@@ -385,6 +385,7 @@ bool MakeByMaker(const RecipeItem& item, const BakeContext& ctx, std::vector<std
 {
     Attrs a(item.element, item.file, errors);
     const Maker* maker = FindMaker(a.Need("maker"));
+    a.Bool("loose", false);
     if (!maker) {
         a.Error("names no known maker");
         return false;

@@ -20,7 +20,7 @@
  *   <Make maker="name" file="..." .../>                a maker written in C++
  *
  * The children of Picture, Sound and the attributes of every element are
- * listed in tools/bake/README.md. Attributes a handler does not know are
+ * listed in tools/bake/recipe/README.md. Attributes a handler does not know are
  * errors, so a misspelt one never goes unnoticed. Colours are "#RRGGBB",
  * "#RRGGBBAA" or "@name" (the file's own colours, then the house palette),
  * each optionally followed by "/alpha" ("@ink/0.5").

@@ -182,6 +182,7 @@ bool MakeSound(const RecipeItem& item, const BakeContext& ctx, std::vector<std::
 {
     Attrs a(item.element, item.file, errors);
     a.Need("file");
+    a.Bool("loose", false);
     int rate = a.Int("rate", 22050);
     int channels = a.Int("channels", 1);
     double seconds = a.Num("seconds", 0);
@@ -209,6 +210,7 @@ bool MakeMusic(const RecipeItem& item, const BakeContext& ctx, std::vector<std::
 {
     Attrs a(item.element, item.file, errors);
     a.Need("file");
+    a.Bool("loose", false);
     MusicStyle st;
     st.bpm = a.Float("bpm", st.bpm);
     st.beatsPerBar = a.Int("beats", st.beatsPerBar);

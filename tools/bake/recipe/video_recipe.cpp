@@ -72,6 +72,7 @@ bool MakeVideo(const RecipeItem& item, const BakeContext& ctx, std::vector<std::
 {
     Attrs a(item.element, item.file, errors);
     a.Need("file");
+    a.Bool("loose", false);
     int w = a.Int("w", 480), h = a.Int("h", 272), fps = a.Int("fps", 25);
     double seconds = a.Num("seconds", 5);
     int quality = a.Int("quality", 4);
