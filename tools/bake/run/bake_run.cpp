@@ -30,24 +30,19 @@ namespace {
 
 bool ParseArgs(int argc, char** argv, BakeOptions* o)
 {
-    std::vector<std::string> plain;
+    std::string* plain[3] = {&o->content, &o->out, &o->game};
+    int count = 0;
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--jobs" && i + 1 < argc) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "--jobs") == 0 && i + 1 < argc) {
             o->jobs = std::max(1, std::atoi(argv[++i]));
-        } else if (a.rfind("--", 0) == 0) {
+        } else if (std::strncmp(a, "--", 2) == 0 || count == 3) {
             return false;
         } else {
-            plain.push_back(a);
+            *plain[count++] = a;
         }
     }
-    if (plain.size() < 2 || plain.size() > 3)
-        return false;
-    o->content = plain[0];
-    o->out = plain[1];
-    if (plain.size() == 3)
-        o->game = plain[2];
-    return true;
+    return count >= 2;
 }
 
 bool IsAsciiText(const std::vector<uint8_t>& bytes, size_t* badAt)
