@@ -2,10 +2,18 @@
 
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
 #include "content/content_baked.h"
+#include "content/content_engine.h"
+#include "gui/pictures_set.h"
+#include "gui/render_list.h"
+#include "gui/widget.h"
+#include "gui/widget_kinds.h"
+#include "services/resources/resource_cache.h"
+#include "services/resources/string_table.h"
 #include "services/resources/xml_helper.h"
 #include "support/test_support.h"
 
@@ -57,65 +65,74 @@ bool ReadTable(const std::string& path, std::vector<Row>* rows, std::string* why
     return true;
 }
 
-// What the game's loaders would make of one file: its kind of root and the
-// kinds of the elements or widgets of each id, read as the loaders read them
-// (every "ElementsList" of a layout; the children of a window's root).
-struct Loaded {
-    std::string root; // "ElementsList", "window" or what the file starts with
-    std::map<int, std::set<std::string>> kinds;
-    std::vector<std::string> problems;
+// The kinds of layout elements and window widgets by the names the table uses.
+const std::map<std::string, int> kLayoutKinds = {{"Texture", PE_TEXTURE}, {"Scn", PE_SCN}, {"Ps", PE_PS},
+    {"Psb", PE_PSB}, {"Text", PE_TEXT}, {"Mask", PE_MASK}, {"Button", PE_BUTTON}, {"Touch", PE_TOUCH},
+    {"Checkbox", PE_CHECKBOX}, {"Slider", PE_SLIDER}, {"Sequence", PE_SEQUENCE}, {"Ghost", PE_GHOST},
+    {"Special", PE_SPECIAL}};
+
+bool IsWidgetKind(const CWidget* w, const std::string& kind)
+{
+    if (kind == "button")
+        return dynamic_cast<const CButtonWidget*>(w);
+    if (kind == "edit")
+        return dynamic_cast<const CEditBoxWidget*>(w);
+    if (kind == "list")
+        return dynamic_cast<const CSelectionListWidget*>(w);
+    if (kind == "label")
+        return dynamic_cast<const CLabelWidget*>(w);
+    if (kind == "image")
+        return dynamic_cast<const CImageWidget*>(w);
+    if (kind == "slider")
+        return dynamic_cast<const CSliderWidget*>(w);
+    if (kind == "checkbox")
+        return dynamic_cast<const CCheckBoxWidget*>(w);
+    return false;
+}
+
+const std::set<std::string> kWidgetKinds = {"button", "edit", "list", "label", "image", "slider", "checkbox"};
+
+// The game's GUI over the baked content: its fonts, strings and pictures,
+// a render list and a main window for picture sets to live in.
+struct Gui {
+    explicit Gui(const BakedContent& content) : engine(content)
+    {
+        g_renderList = &renderList;
+        g_resourceCache = &cache;
+        g_strings = &strings;
+        g_widgetManager = &manager;
+        const std::vector<uint8_t>* s = content.Packed("strings.xml");
+        if (s)
+            strings.LoadFromMemory(s->data(), s->size());
+        fontsLoaded = cache.LoadFonts();
+        manager.SetMainWindow(new CWidgetMainWnd);
+    }
+    ~Gui()
+    {
+        manager.Clear();
+        g_widgetManager = nullptr;
+        g_strings = nullptr;
+        g_resourceCache = nullptr;
+        g_renderList = nullptr;
+    }
+
+    ContentEngine engine;
+    CRenderList renderList;
+    CResourceCache cache;
+    CStringTable strings;
+    CWidgetManager manager;
+    bool fontsLoaded = false;
 };
 
-const std::set<std::string> kLayoutElements = {"Texture", "Scn", "Ps", "Psb", "Text", "Mask", "Button", "Touch",
-    "Checkbox", "Slider", "Sequence", "Ghost", "Special"};
-const std::set<std::string> kWidgets = {"button", "edit", "list", "label", "image", "slider", "checkbox"};
-
-Loaded Load(const std::vector<uint8_t>& bytes)
+// The root element's name, for telling layouts from window files.
+std::string RootOf(const std::vector<uint8_t>& bytes)
 {
-    Loaded out;
     TiXmlDocument doc;
-    if (!XmlParse(doc, bytes.data(), bytes.size())) {
-        out.problems.push_back("does not parse");
-        return out;
-    }
+    XmlParse(doc, bytes.data(), bytes.size());
+    if (doc.FirstChildElement("ElementsList"))
+        return "ElementsList";
     const TiXmlElement* first = doc.FirstChildElement();
-    if (!first) {
-        out.problems.push_back("holds no element");
-        return out;
-    }
-    if (first->ValueStr() == "window") {
-        out.root = "window";
-        for (const char* a : {"w", "h", "id"}) {
-            int v;
-            if (!XmlAttrInt(first, a, &v))
-                out.problems.push_back(std::string("the window lacks its whole number \"") + a + "\"");
-        }
-        std::set<int> ids;
-        for (const TiXmlElement* e = first->FirstChildElement(); e; e = e->NextSiblingElement()) {
-            if (!kWidgets.count(e->ValueStr()))
-                continue;
-            int id;
-            if (!XmlAttrInt(e, "id", &id) || !XmlAttrInt(e, "x", &id) || !XmlAttrInt(e, "y", &id)) {
-                out.problems.push_back("a <" + e->ValueStr() + "> lacks x, y or id");
-                continue;
-            }
-            XmlAttrInt(e, "id", &id);
-            // A repeated id fails the whole window, except for images.
-            if (e->ValueStr() != "image" && !ids.insert(id).second)
-                out.problems.push_back("the id " + std::to_string(id) + " is used twice");
-            out.kinds[id].insert(e->ValueStr());
-        }
-        return out;
-    }
-    for (const TiXmlElement* list = doc.FirstChildElement("ElementsList"); list; list = list->NextSiblingElement("ElementsList")) {
-        out.root = "ElementsList";
-        for (const TiXmlElement* e = list->FirstChildElement(); e; e = e->NextSiblingElement())
-            if (kLayoutElements.count(e->ValueStr()))
-                out.kinds[XmlAttrInt(e, "id", 0)].insert(e->ValueStr());
-    }
-    if (out.root.empty())
-        out.root = first->ValueStr();
-    return out;
+    return first ? first->ValueStr() : "";
 }
 
 } // namespace
@@ -133,7 +150,11 @@ TEST(ContentContract, EveryAddressedIdExistsWithItsKind)
     ASSERT_TRUE(ReadTable(table, &rows, &why)) << why;
     ASSERT_FALSE(rows.empty());
 
-    std::map<std::string, Loaded> loaded;
+    Gui gui(content);
+    ASSERT_TRUE(gui.fontsLoaded) << "fonts\\fonts.xml";
+    // Each file loaded once with the game's own loader, kept while its rows are checked.
+    std::map<std::string, std::unique_ptr<CPicturesSet>> layouts;
+    std::map<std::string, std::unique_ptr<CWidgetMainWnd>> windows;
     for (const Row& r : rows) {
         std::string where = "content_contract.txt:" + std::to_string(r.line) + ": " + r.file;
         const std::vector<uint8_t>* bytes = content.Packed(r.file);
@@ -141,27 +162,53 @@ TEST(ContentContract, EveryAddressedIdExistsWithItsKind)
             ADD_FAILURE() << where << ": not in data.bin";
             continue;
         }
-        auto it = loaded.find(r.file);
-        if (it == loaded.end()) {
-            it = loaded.emplace(r.file, Load(*bytes)).first;
-            for (const std::string& p : it->second.problems)
-                ADD_FAILURE() << where << ": " << p;
-        }
-        const Loaded& l = it->second;
-        if (r.wholeFile) {
-            EXPECT_EQ(l.root, r.kind) << where;
+        std::string root = RootOf(*bytes);
+        bool wantsWindow = r.wholeFile ? r.kind == "window" : kWidgetKinds.count(r.kind) > 0;
+        if (r.wholeFile && r.kind != "window") {
+            ADD_FAILURE() << where << ": \"-\" goes with the kind window only";
             continue;
         }
-        bool layoutKind = kLayoutElements.count(r.kind) > 0;
-        bool widgetKind = kWidgets.count(r.kind) > 0;
-        ASSERT_TRUE(layoutKind || widgetKind) << where << ": the table names an unknown kind " << r.kind;
-        EXPECT_EQ(l.root, layoutKind ? "ElementsList" : "window") << where;
-        auto kinds = l.kinds.find(r.id);
-        if (kinds == l.kinds.end()) {
-            ADD_FAILURE() << where << ": no element with id " << r.id;
+        if (!wantsWindow && !kLayoutKinds.count(r.kind)) {
+            ADD_FAILURE() << where << ": the table names an unknown kind " << r.kind;
             continue;
         }
-        EXPECT_TRUE(kinds->second.count(r.kind)) << where << ": id " << r.id << " is a " << *kinds->second.begin()
-                                                 << ", not a " << r.kind;
+        if (wantsWindow) {
+            EXPECT_EQ(root, "window") << where;
+            auto it = windows.find(r.file);
+            if (it == windows.end()) {
+                auto w = std::make_unique<CWidgetMainWnd>();
+                EXPECT_TRUE(w->Load(r.file.c_str())) << where << ": the window file does not load";
+                it = windows.emplace(r.file, std::move(w)).first;
+            }
+            if (r.wholeFile)
+                continue;
+            CWidget* widget = it->second->FindWidget(r.id);
+            if (!widget)
+                ADD_FAILURE() << where << ": no widget with id " << r.id;
+            else
+                EXPECT_TRUE(IsWidgetKind(widget, r.kind)) << where << ": widget " << r.id << " is not a " << r.kind;
+            continue;
+        }
+        EXPECT_EQ(root, "ElementsList") << where;
+        auto it = layouts.find(r.file);
+        if (it == layouts.end()) {
+            auto set = std::make_unique<CPicturesSet>(nullptr, 0);
+            EXPECT_TRUE(set->Load(r.file.c_str())) << where << ": the layout does not load";
+            it = layouts.emplace(r.file, std::move(set)).first;
+        }
+        // The loader skips an element whose picture, font or description is
+        // missing, so a present element is one the screen can use.
+        const CPictureElement* e = it->second->FindElement(r.id);
+        if (!e) {
+            ADD_FAILURE() << where << ": no element with id " << r.id << " after loading";
+            continue;
+        }
+        bool found = false;
+        for (const CPictureElement& any : it->second->Elements())
+            found = found || (any.id == r.id && any.kind == kLayoutKinds.at(r.kind));
+        EXPECT_TRUE(found) << where << ": element " << r.id << " is of kind " << e->kind << ", not a " << r.kind;
     }
+    layouts.clear();
+    for (auto& [name, w] : windows)
+        w->ClearWidgets();
 }

@@ -9,6 +9,11 @@
 #include <vorbis/vorbisfile.h>
 
 #include "content/content_baked.h"
+#include "engine/engine_hooks.h"
+#include "platform/headless/memory_sound.h"
+#include "services/media/sound_manager.h"
+#include "services/persistence/settings.h"
+#include "services/resources/resource_pack.h"
 #include "services/persistence/stage_list.h"
 #include "services/resources/font.h"
 #include "services/resources/resource_cache.h"
@@ -205,4 +210,56 @@ TEST_F(ContentTree, SoundsAndMusicDecodeFromMemory)
     for (const char* track : {"music\\menu.ogg", "music\\mustrack1.ogg", "music\\mustrack2.ogg", "music\\mustrack3.ogg",
              "music\\mustrack4.ogg", "music\\silence.ogg", "music\\outro.ogg"})
         EXPECT_NE(content.Packed(track), nullptr) << track;
+}
+
+TEST_F(ContentTree, EffectsAndMusicLoadThroughTheSoundManagerFromThePack)
+{
+    // The game's own road: the engine's loader asks the pack first.
+    ASSERT_NE(env.CreateEngine(), nullptr);
+    CResourcePack pack;
+    ASSERT_TRUE(pack.OpenFile(content.gameDir + "/data.bin"));
+    g_resourcePack = &pack;
+    g_engineHooks.packGetFile = ResourcePack_GetFile;
+    CSettings settings;
+    g_settings = &settings;
+    CResourceCache cache;
+    g_resourceCache = &cache;
+    MemorySoundSystem* device = Headless_MemorySound(env.platform.get());
+    ASSERT_NE(device, nullptr);
+    {
+        CSoundManager sound;
+        ASSERT_TRUE(sound.Init());
+        // Every effect of the preload list, with its factor from sound\volumes.xml.
+        std::string volumes = Text("sound\\volumes.xml");
+        TiXmlDocument vdoc;
+        ASSERT_TRUE(XmlParse(vdoc, volumes.data(), volumes.size()));
+        std::string list = Text("reslist.xml");
+        TiXmlDocument ldoc;
+        ASSERT_TRUE(XmlParse(ldoc, list.data(), list.size()));
+        int effects = 0;
+        for (const TiXmlElement* e = ldoc.FirstChildElement("sound"); e; e = e->NextSiblingElement("sound")) {
+            const char* name = e->Attribute("file");
+            ASSERT_NE(name, nullptr);
+            CSoundSample* sample = sound.GetSample(name);
+            ASSERT_NE(sample, nullptr) << name;
+            float factor = 1.0f;
+            for (const TiXmlElement* v = vdoc.FirstChildElement("Sample"); v; v = v->NextSiblingElement("Sample"))
+                if (std::string(XmlAttrText(v, "file", "")) == name) {
+                    factor = XmlAttrFloat(v, "volume", 1.0f);
+                    break;
+                }
+            EXPECT_FLOAT_EQ(sample->Volume(), factor) << name;
+            EXPECT_GT(sample->BytesPerSecond(), 0u) << name;
+            ++effects;
+        }
+        EXPECT_GE(effects, 7);
+        // The music files of every group come from the pack as bytes.
+        for (const char* track : {"music\\menu.ogg", "music\\mustrack1.ogg", "music\\silence.ogg", "music\\outro.ogg"})
+            EXPECT_NE(cache.GetBytes(track, false), nullptr) << track;
+        sound.Shutdown();
+    }
+    g_resourceCache = nullptr;
+    g_settings = nullptr;
+    g_engineHooks.packGetFile = nullptr;
+    g_resourcePack = nullptr;
 }
