@@ -94,6 +94,7 @@ public:
         ParseAll();
         ReadFonts();
         CheckReslist();
+        CheckVolumes();
         for (const auto& [name, doc] : m_docs)
             CheckReferences(name, *doc);
         return m_errors->size() == before;
@@ -206,6 +207,17 @@ private:
         }
         if (total >= 0 && total != sum)
             Error(list, "its total is " + std::to_string(total) + " but its entries add up to " + std::to_string(sum));
+    }
+
+    // Each factor of sound\volumes.xml belongs to an effect that exists.
+    void CheckVolumes()
+    {
+        auto it = m_docs.find("sound\\volumes.xml");
+        if (it == m_docs.end())
+            return;
+        for (const TiXmlElement* e = it->second->FirstChildElement("Sample"); e; e = e->NextSiblingElement("Sample"))
+            if (const char* file = e->Attribute("file"))
+                Need(it->first, "Sample line " + std::to_string(e->Row()), "file", std::string("sound\\") + file, Ref::File);
     }
 
     void CheckReferences(const std::string& name, const TiXmlDocument& doc)
