@@ -9,7 +9,8 @@
  * and the drawing of that texture on the main thread hold one lock
  * (Video_FrameLock) so they never overlap; no frame is copied once the
  * renderer was stopped or the program is shutting down. Everything else is
- * main thread.
+ * main thread, and never while holding Video_FrameLock: stopping a video
+ * waits for its decoding thread, which may be waiting for that lock.
  */
 #include <atomic>
 #include <cstddef>
