@@ -7,6 +7,8 @@
 #include "services/media/sound_manager.h"
 #include "sound_fixture.h"
 #include "support/ogg_fixture.h"
+#include "tools/bake/audio/synth.h"
+#include "tools/bake/audio/vorbis_writer.h"
 
 namespace {
 
@@ -174,7 +176,7 @@ TEST_F(SoundManagerTest, RestartThresholdDoesNotWrapIn32Bits)
 struct DecodeCase {
     int channels;
     int rate;
-    int frames;
+    double seconds;
 };
 
 void PrintTo(const DecodeCase& c, std::ostream* os)
@@ -184,11 +186,19 @@ void PrintTo(const DecodeCase& c, std::ostream* os)
 
 class EffectDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
+// Effects as the content baker makes them.
 TEST_P(EffectDecodeTest, SampleCountsAndFormat)
 {
     const DecodeCase& c = GetParam();
+    bake::Sound sound(c.rate, c.channels, c.seconds);
+    bake::Tone tone;
+    tone.freq = 660;
+    tone.pan = 0.3f;
+    bake::AddTone(sound, 0.0, float(c.seconds) * 0.8f, tone);
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(bake::EncodeVorbis(sound, 0.4f, bake::StreamSerial("sound\\fx.ogg"), &file));
     SoundWorld w;
-    w.Write("sound\\fx.ogg", MakeOggTone(c.channels, c.rate, c.frames));
+    w.Write("sound\\fx.ogg", file);
     CSoundManager sm;
     ASSERT_TRUE(sm.Init());
     CSoundSample* s = sm.GetSample("fx.ogg");
@@ -196,15 +206,15 @@ TEST_P(EffectDecodeTest, SampleCountsAndFormat)
     const SoundBufferDesc& d = s->Buffer()->Desc();
     EXPECT_EQ(d.channels, c.channels);
     EXPECT_EQ(d.rate, c.rate);
-    EXPECT_EQ(d.bytes, uint32_t(c.frames * c.channels * 2)) << "exactly the decoded size";
+    EXPECT_EQ(d.bytes, uint32_t(sound.Frames() * c.channels * 2)) << "exactly the decoded size";
     EXPECT_FALSE(d.stream);
     EXPECT_EQ(s->BytesPerSecond(), uint32_t(c.rate * c.channels * 2));
     EXPECT_EQ(s->Name(), "fx.ogg");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EffectDecodeTest,
-    ::testing::Values(DecodeCase { 1, 22050, 11025 }, DecodeCase { 2, 22050, 4410 }, DecodeCase { 1, 44100, 44100 },
-        DecodeCase { 2, 44100, 70000 } /* more than one read of 32,768 bytes */),
+    ::testing::Values(DecodeCase { 1, 22050, 0.5 }, DecodeCase { 2, 22050, 0.2 }, DecodeCase { 1, 44100, 1.0 },
+        DecodeCase { 2, 44100, 1.6 } /* more than one read of 32,768 bytes */),
     [](const ::testing::TestParamInfo<DecodeCase>& i) {
         return (i.param.channels == 1 ? std::string("mono") : std::string("stereo")) + std::to_string(i.param.rate);
     });
