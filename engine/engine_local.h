@@ -177,6 +177,26 @@ public:
     void GfxApplyPresentation(int newFps);
     // Places the window for the windowed or full-screen style in use.
     void AdjustWindow();
+    // The mode search for a virtual screen of w by h: sets WideScreenData
+    // and the found flag from the listed display modes.
+    void ModeSearch(int w, int h);
+    // The projection for a target of width by height, with the widescreen
+    // terms when wide is set; kept as the current projection.
+    void SetProjectionMatrix(int width, int height, bool wide);
+    // The resources a reset takes away; false (with the error) on failure.
+    bool InitLost();
+    // Draws the pending primitives; relocks the vertex array unless the
+    // scene ends.
+    void RenderBatch(bool endScene = false);
+    // Sends the device only the blend bits that differ from the current mode.
+    void SetBlendMode(int blend);
+    // Binds an engine texture to stage 0 as the batch's texture.
+    void BindBatchTexture(HTEXTURE tex);
+    // The area the mouse position is kept in: the full-screen mode while
+    // widescreen fitting is active, else the screen size (back-buffer pixels).
+    void GfxMouseArea(int* w, int* h) const;
+    // Draw calls of the frame presented last (the screen's EndScene).
+    int GfxDrawCallsLastFrame() const;
 
     // --- input (engine_input.cpp) -----------------------------------------
 
