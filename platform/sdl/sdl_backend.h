@@ -42,7 +42,20 @@ public:
     SDL_Window* Sdl() const { return m_window; }
     const WindowPlacement& Placement() const { return m_placement; }
 
+    // Puts the window on the screen as the graphics device asks: in a window
+    // at its placement, or in full screen at width by height. Full screen at
+    // the desktop's own size covers the desktop without touching its video
+    // mode; any other size switches to the display's mode of that size
+    // (refreshRate 0: the desktop's rate, or the closest), and leaving full
+    // screen gives the desktop its own mode back. False when no mode of that
+    // size exists or SDL refuses; the window is then as it was.
+    bool SetDisplay(bool fullscreen, int width, int height, int refreshRate);
+    // True while the window covers the screen in either kind of full screen.
+    bool IsFullscreen() const;
+
 private:
+    void ApplyPlacement();
+
     SDL_Window* m_window;
     WindowPlacement m_placement;
     int m_cursorShown = -1;

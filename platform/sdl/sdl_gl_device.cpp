@@ -1,10 +1,1593 @@
 /*
  * The OpenGL 3.3 core graphics device.
+ *
+ * The device draws the way the engine's first device drew, so that a picture
+ * lands on the same pixels:
+ *
+ * - Every target is a framebuffer object whose row 0 is the top of the
+ *   picture, like the rows of a locked texture. The back buffer is one too;
+ *   Present copies it to the window (flipped, and scaled when the window's
+ *   drawable is another size) and swaps. A render target's texture is
+ *   therefore sampled the right way up.
+ * - Pixel centres lie on whole screen coordinates, so the vertex shader
+ *   moves every vertex by half a pixel right and down (in the flipped
+ *   target: up) before the rasteriser sees it, and maps depth 0..1 to GL's
+ *   -1..1.
+ * - One shader carries out texture stages 0 and 1 (MODULATE, ADD,
+ *   SELECTARG1/2, BLENDDIFFUSEALPHA, DISABLE over TEXTURE, DIFFUSE, CURRENT,
+ *   TFACTOR) and the alpha test; a stage without a texture samples opaque
+ *   white. Blending, depth and culling are GL's own, set from the render
+ *   states before each draw.
+ * - Textures and buffers keep a copy of their contents in memory. A lock
+ *   only touches that copy (the video thread locks textures), and the
+ *   changed part goes to GL at the next draw that uses it, on the main
+ *   thread.
+ *
+ * The device counts as lost while it is in full screen and its window is
+ * minimised or hidden (another program took the display); once the window
+ * is back it waits for Reset, which puts the display mode back.
  */
-#include "platform/gfx_device.h"
-#include "platform/sdl/sdl_backend.h"
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
 
-std::unique_ptr<GfxSystem> SdlGl_CreateGfxSystem(SdlWindowSystem*)
+#include "platform/gfx_device.h"
+#include "platform/gfx_state.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_gl_functions.h"
+
+namespace {
+
+const char kVertexShader[] = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec4 a_color;
+layout(location = 2) in vec2 a_uv0;
+layout(location = 3) in vec2 a_uv1;
+uniform mat4 u_matrix;     // world x view x projection, for row vectors
+uniform vec2 u_halfPixel;  // half a pixel of the viewport in clip units
+uniform ivec2 u_texIndex;  // the coordinate set each stage reads
+uniform bool u_twoSets;
+out vec4 v_color;
+out vec2 v_uv0;
+out vec2 v_uv1;
+void main()
 {
-    return nullptr;
+    vec4 p = u_matrix * vec4(a_pos, 1.0);
+    gl_Position = vec4(p.x + p.w * u_halfPixel.x, -p.y + p.w * u_halfPixel.y, p.z * 2.0 - p.w, p.w);
+    v_color = a_color;
+    vec2 second = u_twoSets ? a_uv1 : a_uv0;
+    v_uv0 = u_texIndex.x == 1 ? second : a_uv0;
+    v_uv1 = u_texIndex.y == 1 ? second : a_uv0;
+}
+)";
+
+const char kFragmentShader[] = R"(#version 330 core
+in vec4 v_color;
+in vec2 v_uv0;
+in vec2 v_uv1;
+uniform sampler2D u_tex0;     // the stages' textures as minified
+uniform sampler2D u_tex1;
+uniform sampler2D u_tex0mag;  // the same textures as magnified
+uniform sampler2D u_tex1mag;
+uniform ivec2 u_aniso;        // a stage filters anisotropically when minified
+uniform int u_stage[12];   // per stage: colour op, arg 1, arg 2, alpha op, arg 1, arg 2
+uniform vec4 u_tfactor;
+uniform int u_alphaFunc;   // 0: no alpha test
+uniform float u_alphaRef;  // 0 .. 255
+out vec4 o_color;
+
+vec4 Arg(int a, vec4 tex, vec4 cur)
+{
+    a = a & 7;
+    return a == 0 ? v_color : a == 2 ? tex : a == 3 ? u_tfactor : cur;
+}
+
+vec3 OpRgb(int op, vec3 a1, vec3 a2, vec3 cur)
+{
+    if (op == 2) return a1;
+    if (op == 3) return a2;
+    if (op == 4) return a1 * a2;
+    if (op == 7) return min(a1 + a2, vec3(1.0));
+    if (op == 12) return mix(a2, a1, v_color.a);
+    return cur;
+}
+
+float OpA(int op, float a1, float a2, float cur)
+{
+    if (op == 2) return a1;
+    if (op == 3) return a2;
+    if (op == 4) return a1 * a2;
+    if (op == 7) return min(a1 + a2, 1.0);
+    if (op == 12) return mix(a2, a1, v_color.a);
+    return cur;
+}
+
+// A texel at most one pixel apart from its neighbour is magnified (or drawn
+// one to one) and takes the magnification filter, as the original device's
+// filter choice does; GL would apply the anisotropy there too.
+vec4 Sample(sampler2D minified, sampler2D magnified, vec2 uv, int aniso)
+{
+    vec4 a = texture(minified, uv);
+    if (aniso == 0)
+        return a;
+    vec4 b = texture(magnified, uv);
+    vec2 size = vec2(textureSize(minified, 0));
+    vec2 dx = dFdx(uv * size);
+    vec2 dy = dFdy(uv * size);
+    return max(dot(dx, dx), dot(dy, dy)) <= 1.002 ? b : a;
+}
+
+vec4 Stage(int s, vec4 tex, vec4 cur)
+{
+    int b = s * 6;
+    vec3 rgb = OpRgb(u_stage[b], Arg(u_stage[b + 1], tex, cur).rgb, Arg(u_stage[b + 2], tex, cur).rgb, cur.rgb);
+    float a = OpA(u_stage[b + 3], Arg(u_stage[b + 4], tex, cur).a, Arg(u_stage[b + 5], tex, cur).a, cur.a);
+    return vec4(rgb, a);
+}
+
+void main()
+{
+    vec4 cur = v_color;
+    if (u_stage[0] != 1) {
+        cur = Stage(0, Sample(u_tex0, u_tex0mag, v_uv0, u_aniso.x), cur);
+        if (u_stage[6] != 1)
+            cur = Stage(1, Sample(u_tex1, u_tex1mag, v_uv1, u_aniso.y), cur);
+    }
+    if (u_alphaFunc != 0) {
+        float a = floor(cur.a * 255.0 + 0.5);
+        bool pass = u_alphaFunc == 8 || (u_alphaFunc == 2 && a < u_alphaRef) || (u_alphaFunc == 3 && a == u_alphaRef)
+            || (u_alphaFunc == 4 && a <= u_alphaRef) || (u_alphaFunc == 5 && a > u_alphaRef)
+            || (u_alphaFunc == 6 && a != u_alphaRef) || (u_alphaFunc == 7 && a >= u_alphaRef);
+        if (!pass)
+            discard;
+    }
+    o_color = cur;
+}
+)";
+
+bool Is32Bit(int format)
+{
+    return format == GFXFMT_A8R8G8B8 || format == GFXFMT_X8R8G8B8;
+}
+
+int LevelCount(int w, int h)
+{
+    int n = 1;
+    while (w > 1 || h > 1) {
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+        ++n;
+    }
+    return n;
+}
+
+void SetResult(int32_t* result, int32_t value)
+{
+    if (result)
+        *result = value;
+}
+
+GLenum BlendFactor(uint32_t f)
+{
+    switch (f) {
+    case GFXBLEND_ZERO: return GL_ZERO;
+    case GFXBLEND_ONE: return GL_ONE;
+    case GFXBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case GFXBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case GFXBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case GFXBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case GFXBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case GFXBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case GFXBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case GFXBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    default: return GL_ONE;
+    }
+}
+
+GLenum CompareFunc(uint32_t f)
+{
+    switch (f) {
+    case GFXCMP_NEVER: return GL_NEVER;
+    case GFXCMP_LESS: return GL_LESS;
+    case GFXCMP_EQUAL: return GL_EQUAL;
+    case GFXCMP_LESSEQUAL: return GL_LEQUAL;
+    case GFXCMP_GREATER: return GL_GREATER;
+    case GFXCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case GFXCMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+    }
+}
+
+GLint AddressMode(uint32_t a)
+{
+    switch (a) {
+    case GFXTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case GFXTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case 4: return GL_CLAMP_TO_BORDER;
+    default: return GL_REPEAT;
+    }
+}
+
+GLint MinFilter(uint32_t min, uint32_t mip)
+{
+    const bool linear = min == GFXTEXF_LINEAR || min == GFXTEXF_ANISOTROPIC;
+    if (mip == GFXTEXF_POINT)
+        return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    if (mip == GFXTEXF_LINEAR || mip == GFXTEXF_ANISOTROPIC)
+        return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    return linear ? GL_LINEAR : GL_NEAREST;
+}
+
+class GlDevice;
+
+// What every resource of the device shares: the device (null once the
+// device has gone) and the pool.
+class GlResource {
+public:
+    virtual ~GlResource() = default;
+    // Deletes the GL objects while the device's context is current.
+    virtual void ReleaseGl(const GlFunctions& gl) = 0;
+    GlDevice* owner = nullptr;
+    int pool = GFXPOOL_MANAGED;
+};
+
+class GlSurface : public GfxSurface {
+public:
+    int Width() const override { return w; }
+    int Height() const override { return h; }
+    int Format() const override { return format; }
+    int w = 0, h = 0, format = 0;
+    GLuint renderbuffer = 0; // the back buffer's colour, or a depth buffer
+    GLuint texture = 0;      // level 0 of a render-target texture
+    bool isDepth = false;
+};
+
+// The contents of a vertex or index buffer: the copy in memory, the GL
+// buffer, and the bytes changed since the last upload.
+struct GlBufferStore {
+    std::vector<uint8_t> data;
+    GLuint name = 0;
+    bool dynamic = false; // refilled all the time: each upload may drop the GL copy
+    bool locked = false;
+    uint32_t lockLo = 0, lockHi = 0;
+    bool lockReadOnly = false;
+    uint32_t dirtyLo = 0, dirtyHi = 0;
+
+    int32_t Lock(uint32_t offset, uint32_t size, void** out, uint32_t flags)
+    {
+        if (!out || locked || offset > data.size())
+            return GFX_ERR_INVALIDCALL;
+        if (size == 0)
+            size = uint32_t(data.size()) - offset;
+        if (size > data.size() - offset)
+            return GFX_ERR_INVALIDCALL;
+        locked = true;
+        lockLo = offset;
+        lockHi = offset + size;
+        lockReadOnly = (flags & GFXLOCK_READONLY) != 0;
+        *out = data.data() + offset;
+        return GFX_OK;
+    }
+    int32_t Unlock()
+    {
+        if (!locked)
+            return GFX_ERR_INVALIDCALL;
+        locked = false;
+        if (!lockReadOnly && lockHi > lockLo) {
+            if (dirtyLo >= dirtyHi) {
+                dirtyLo = lockLo;
+                dirtyHi = lockHi;
+            } else {
+                dirtyLo = std::min(dirtyLo, lockLo);
+                dirtyHi = std::max(dirtyHi, lockHi);
+            }
+        }
+        return GFX_OK;
+    }
+    // Sends the changed bytes of [lo, hi) to GL; the buffer is bound to target.
+    void Upload(const GlFunctions& gl, GLenum target, uint32_t lo, uint32_t hi)
+    {
+        hi = std::min<uint32_t>(hi, uint32_t(data.size()));
+        if (dirtyLo >= dirtyHi || lo >= hi)
+            return;
+        uint32_t a = std::max(lo, dirtyLo), b = std::min(hi, dirtyHi);
+        if (a >= b)
+            return;
+        if (dynamic && lo == 0) {
+            // A fresh store, so the draw never waits for one still in use;
+            // everything past what this draw uses must go again later.
+            gl.BufferData(target, GLsizeiptr(data.size()), nullptr, GL_STREAM_DRAW);
+            gl.BufferSubData(target, 0, GLsizeiptr(hi), data.data());
+            dirtyLo = hi;
+            dirtyHi = uint32_t(data.size());
+            return;
+        }
+        gl.BufferSubData(target, GLintptr(a), GLsizeiptr(b - a), data.data() + a);
+        if (a <= dirtyLo && b >= dirtyHi)
+            dirtyLo = dirtyHi = 0;
+        else if (a <= dirtyLo)
+            dirtyLo = b;
+        else if (b >= dirtyHi)
+            dirtyHi = a;
+    }
+};
+
+class GlVertexBuffer : public GfxVertexBuffer, public GlResource {
+public:
+    GlVertexBuffer(GlDevice* dev, uint32_t length, uint32_t fvf, int pool, uint32_t usage);
+    ~GlVertexBuffer() override;
+    uint32_t Length() const override { return uint32_t(store.data.size()); }
+    uint32_t Fvf() const override { return m_fvf; }
+    int Pool() const override { return pool; }
+    int32_t Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override
+    {
+        return owner ? store.Lock(offset, size, data, flags) : GFX_ERR_INVALIDCALL;
+    }
+    int32_t Unlock() override { return store.Unlock(); }
+    bool IsLocked() const override { return store.locked; }
+    void ReleaseGl(const GlFunctions& gl) override;
+
+    GlBufferStore store;
+
+private:
+    uint32_t m_fvf;
+};
+
+class GlIndexBuffer : public GfxIndexBuffer, public GlResource {
+public:
+    GlIndexBuffer(GlDevice* dev, uint32_t length, int pool, uint32_t usage);
+    ~GlIndexBuffer() override;
+    uint32_t Length() const override { return uint32_t(store.data.size()); }
+    int Format() const override { return GFXFMT_INDEX16; }
+    int Pool() const override { return pool; }
+    int32_t Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override
+    {
+        return owner ? store.Lock(offset, size, data, flags) : GFX_ERR_INVALIDCALL;
+    }
+    int32_t Unlock() override { return store.Unlock(); }
+    bool IsLocked() const override { return store.locked; }
+    void ReleaseGl(const GlFunctions& gl) override;
+
+    GlBufferStore store;
+};
+
+class GlDepthSurface : public GlSurface, public GlResource {
+public:
+    GlDepthSurface(GlDevice* dev, int width, int height, int fmt);
+    ~GlDepthSurface() override;
+    void ReleaseGl(const GlFunctions& gl) override;
+};
+
+class GlTexture : public GfxTexture, public GlResource {
+public:
+    GlTexture(GlDevice* dev, int w, int h, int levels, uint32_t usage, int format, int pool);
+    ~GlTexture() override;
+
+    int Width() const override { return m_w; }
+    int Height() const override { return m_h; }
+    int Format() const override { return m_format; }
+    int Levels() const override { return m_levels; }
+    int Pool() const override { return pool; }
+    uint32_t Usage() const override { return m_usage; }
+    int32_t Lock(const GfxRect* rect, uint32_t flags, uint32_t** data, int* pitch) override;
+    int32_t Unlock() override;
+    GfxSurface* Surface() override { return m_surface.get(); }
+    void ReleaseGl(const GlFunctions& gl) override;
+
+    // Sends the changed pixels to GL; the texture is bound. Main thread.
+    // A texture another thread holds locked keeps its old pixels until the
+    // next use.
+    void Upload(const GlFunctions& gl);
+
+    GLuint name = 0;
+
+private:
+    int m_w, m_h, m_levels;
+    uint32_t m_usage;
+    int m_format;
+    std::vector<uint32_t> m_pixels;
+    std::atomic<bool> m_locked { false };
+    std::recursive_mutex m_guard; // held from Lock to Unlock; the upload only tries it
+    bool m_lockReadOnly = false;
+    GfxRect m_lockRect;
+    std::atomic<bool> m_dirty { false };
+    GfxRect m_dirtyRect;
+    std::unique_ptr<GlSurface> m_surface;
+};
+
+class GlGfxSystem;
+
+class GlDevice : public GfxDevice {
+public:
+    GlDevice(SdlWindow* window, SDL_GLContext context, const GlFunctions& gl);
+    ~GlDevice() override;
+    bool Init(const GfxPresentParams& params);
+
+    int32_t TestCooperativeLevel() override;
+    int32_t Reset(const GfxPresentParams& params) override;
+    void GetCaps(GfxCaps* caps) override;
+    // GL offers no portable query; an estimate for the log.
+    uint32_t GetAvailableTextureMem() override { return 512u << 20; }
+    // The driver moves textures in and out of video memory by itself.
+    void ResourceManagerDiscardBytes(uint32_t) override {}
+
+    std::unique_ptr<GfxTexture> CreateTexture(int width, int height, int levels, uint32_t usage, int format, int pool,
+        int32_t* result = nullptr) override;
+    std::unique_ptr<GfxVertexBuffer> CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, int pool,
+        int32_t* result = nullptr) override;
+    std::unique_ptr<GfxIndexBuffer> CreateIndexBuffer(uint32_t length, uint32_t usage, int format, int pool,
+        int32_t* result = nullptr) override;
+    std::unique_ptr<GfxSurface> CreateDepthStencilSurface(int width, int height, int format,
+        int32_t* result = nullptr) override;
+    GfxTexture* FindTexture(uint32_t handle) override;
+
+    GfxSurface* GetBackBuffer() override { return &m_backBuffer; }
+    GfxSurface* GetDepthStencilSurface() override { return m_autoDepth.renderbuffer ? &m_autoDepth : nullptr; }
+    int32_t SetRenderTarget(GfxSurface* color, GfxSurface* depth) override;
+    GfxSurface* GetRenderTarget() override { return m_target; }
+    int32_t BeginScene() override;
+    int32_t EndScene() override;
+    int32_t Present() override;
+    int32_t Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) override;
+    int32_t SetViewport(const GfxViewport& viewport) override;
+    void GetViewport(GfxViewport* viewport) override { *viewport = m_viewport; }
+    bool ReadBackBuffer(std::vector<uint32_t>* pixels, int* width, int* height) override;
+
+    int32_t SetTransform(int transform, const GfxMatrix& matrix) override;
+    int32_t GetTransform(int transform, GfxMatrix* matrix) override;
+    int32_t SetRenderState(int state, uint32_t value) override;
+    int32_t GetRenderState(int state, uint32_t* value) override;
+    int32_t SetTextureStageState(int stage, int type, uint32_t value) override;
+    int32_t GetTextureStageState(int stage, int type, uint32_t* value) override;
+    int32_t SetTexture(int stage, GfxTexture* texture) override;
+    GfxTexture* GetTexture(int stage) override;
+
+    int32_t SetVertexFormat(uint32_t fvf) override;
+    uint32_t GetVertexFormat() override { return m_fvf; }
+    int32_t SetStreamSource(int stream, GfxVertexBuffer* buffer, int stride) override;
+    int32_t SetIndices(GfxIndexBuffer* buffer, int baseVertex) override;
+    int32_t DrawPrimitive(int type, int startVertex, int primitiveCount) override;
+    int32_t DrawIndexedPrimitive(int type, int minIndex, int numVertices, int startIndex, int primitiveCount) override;
+
+    // --- for the resources ---
+    const GlFunctions& Gl() const { return m_gl; }
+    void Attach(GlResource* r, GlTexture* texture);
+    void Detach(GlResource* r, GlTexture* texture);
+    void BindBuffer(GLenum target, GLuint name);
+
+private:
+    bool CompileProgram();
+    bool MakeBackBuffer();
+    bool ApplyDisplay(const GfxPresentParams& params);
+    void ResetState();
+    void BindTargetFramebuffer();
+    void ApplyDrawState();
+    void ApplySampler(int stage);
+    void Cap(GLenum cap, bool on, int* cache);
+    bool Drawable() const;
+
+    SdlWindow* m_window;
+    SDL_GLContext m_context;
+    GlFunctions m_gl;
+    GfxPresentParams m_params;
+    GfxStateBlock m_state;
+
+    // The device's own GL objects.
+    GLuint m_program = 0;
+    GLuint m_vao = 0;
+    GLuint m_samplers[GFX_STAGE_COUNT] = {};    // units 0 and 1: as minified
+    GLuint m_magSamplers[GFX_STAGE_COUNT] = {}; // units 2 and 3: the same textures as magnified
+    GLuint m_white = 0;
+    GLuint m_backFbo = 0;
+    GLuint m_targetFbo = 0;
+    GlSurface m_backBuffer;
+    GlSurface m_autoDepth;
+    GLint m_uMatrix = -1, m_uHalfPixel = -1, m_uTexIndex = -1, m_uTwoSets = -1, m_uStage = -1, m_uTfactor = -1,
+          m_uAlphaFunc = -1, m_uAlphaRef = -1, m_uAniso = -1;
+    bool m_hasAnisotropy = false;
+    float m_maxAnisotropy = 1.0f;
+    int m_maxTextureSize = 0;
+
+    // What the engine asked for.
+    GfxSurface* m_target = nullptr;
+    GfxSurface* m_depth = nullptr;
+    GfxViewport m_viewport;
+    GlTexture* m_textures[GFX_STAGE_COUNT] = {};
+    uint32_t m_fvf = GFXFVF_ENGINE;
+    GlVertexBuffer* m_stream = nullptr;
+    int m_stride = 0;
+    GlIndexBuffer* m_indices = nullptr;
+    int m_baseVertex = 0;
+    bool m_inScene = false;
+
+    // Cooperative level.
+    bool m_sawLoss = false;
+    bool m_resetFailed = false;
+
+    // What GL has now (-1: not known).
+    bool m_matrixDirty = true, m_stagesDirty = true, m_samplerDirty[GFX_STAGE_COUNT] = { true, true };
+    bool m_viewportDirty = true, m_attribsDirty = true;
+    int m_glBlend = -1, m_glDepthTest = -1, m_glCull = -1;
+    GLenum m_glSrc = 0, m_glDst = 0, m_glDepthFunc = 0, m_glCullFace = 0;
+    int m_glDepthMask = -1;
+    GLuint m_glTex[GFX_STAGE_COUNT * 2] = {};   // per unit
+    bool m_stageAniso[GFX_STAGE_COUNT] = {};
+    GLuint m_glArrayBuffer = 0, m_glElementBuffer = 0;
+    GLuint m_attribBuffer = 0;
+    int m_attribStride = 0;
+    uint32_t m_attribFvf = 0;
+
+    std::vector<GlResource*> m_resources;
+    std::mutex m_registryLock;
+    std::unordered_map<uint32_t, GlTexture*> m_registry;
+};
+
+// --- resources ----------------------------------------------------------------
+
+GlVertexBuffer::GlVertexBuffer(GlDevice* dev, uint32_t length, uint32_t fvf, int p, uint32_t usage)
+    : m_fvf(fvf)
+{
+    owner = dev;
+    pool = p;
+    store.data.assign(length, 0);
+    store.dynamic = p == GFXPOOL_DEFAULT && (usage & GFXUSAGE_WRITEONLY);
+    store.dirtyLo = 0;
+    store.dirtyHi = length;
+    const GlFunctions& gl = dev->Gl();
+    gl.GenBuffers(1, &store.name);
+    dev->BindBuffer(GL_ARRAY_BUFFER, store.name);
+    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(length), nullptr, store.dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    dev->Attach(this, nullptr);
+}
+
+GlVertexBuffer::~GlVertexBuffer()
+{
+    if (owner) {
+        owner->Detach(this, nullptr);
+        ReleaseGl(owner->Gl());
+    }
+}
+
+void GlVertexBuffer::ReleaseGl(const GlFunctions& gl)
+{
+    if (store.name)
+        gl.DeleteBuffers(1, &store.name);
+    store.name = 0;
+}
+
+GlIndexBuffer::GlIndexBuffer(GlDevice* dev, uint32_t length, int p, uint32_t usage)
+{
+    owner = dev;
+    pool = p;
+    store.data.assign(length, 0);
+    store.dynamic = false;
+    (void)usage;
+    store.dirtyLo = 0;
+    store.dirtyHi = length;
+    const GlFunctions& gl = dev->Gl();
+    gl.GenBuffers(1, &store.name);
+    dev->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, store.name);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(length), nullptr, GL_STATIC_DRAW);
+    dev->Attach(this, nullptr);
+}
+
+GlIndexBuffer::~GlIndexBuffer()
+{
+    if (owner) {
+        owner->Detach(this, nullptr);
+        ReleaseGl(owner->Gl());
+    }
+}
+
+void GlIndexBuffer::ReleaseGl(const GlFunctions& gl)
+{
+    if (store.name)
+        gl.DeleteBuffers(1, &store.name);
+    store.name = 0;
+}
+
+GlDepthSurface::GlDepthSurface(GlDevice* dev, int width, int height, int fmt)
+{
+    owner = dev;
+    pool = GFXPOOL_DEFAULT;
+    w = width;
+    h = height;
+    format = fmt;
+    isDepth = true;
+    const GlFunctions& gl = dev->Gl();
+    gl.GenRenderbuffers(1, &renderbuffer);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+    dev->Attach(this, nullptr);
+}
+
+GlDepthSurface::~GlDepthSurface()
+{
+    if (owner) {
+        owner->Detach(this, nullptr);
+        ReleaseGl(owner->Gl());
+    }
+}
+
+void GlDepthSurface::ReleaseGl(const GlFunctions& gl)
+{
+    if (renderbuffer)
+        gl.DeleteRenderbuffers(1, &renderbuffer);
+    renderbuffer = 0;
+}
+
+GlTexture::GlTexture(GlDevice* dev, int w, int h, int levels, uint32_t usage, int format, int p)
+    : m_w(w), m_h(h), m_levels(levels), m_usage(usage), m_format(format)
+{
+    m_handle = NextHandle();
+    owner = dev;
+    pool = p;
+    const GlFunctions& gl = dev->Gl();
+    gl.GenTextures(1, &name);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, name);
+    for (int l = 0; l < levels; ++l)
+        gl.TexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, std::max(1, w >> l), std::max(1, h >> l), 0, GL_BGRA,
+            GL_UNSIGNED_BYTE, nullptr);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    if (format == GFXFMT_X8R8G8B8)
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    if (usage & GFXUSAGE_RENDERTARGET) {
+        m_surface = std::make_unique<GlSurface>();
+        m_surface->w = w;
+        m_surface->h = h;
+        m_surface->format = format;
+        m_surface->texture = name;
+    } else if (Is32Bit(format)) {
+        // A new texture reads as zero, like its copy in memory.
+        m_pixels.assign(size_t(w) * size_t(h), 0);
+        m_dirtyRect = GfxRect { 0, 0, w, h };
+        m_dirty = true;
+    }
+    dev->Attach(this, this);
+}
+
+GlTexture::~GlTexture()
+{
+    if (owner) {
+        owner->Detach(this, this);
+        ReleaseGl(owner->Gl());
+    }
+}
+
+void GlTexture::ReleaseGl(const GlFunctions& gl)
+{
+    if (name)
+        gl.DeleteTextures(1, &name);
+    name = 0;
+    if (m_surface)
+        m_surface->texture = 0;
+}
+
+int32_t GlTexture::Lock(const GfxRect* rect, uint32_t flags, uint32_t** data, int* pitch)
+{
+    if (!data || !owner || m_surface || m_pixels.empty())
+        return GFX_ERR_INVALIDCALL;
+    GfxRect r { 0, 0, m_w, m_h };
+    if (rect)
+        r = *rect;
+    if (r.left < 0 || r.top < 0 || r.right > m_w || r.bottom > m_h || r.left >= r.right || r.top >= r.bottom)
+        return GFX_ERR_INVALIDCALL;
+    bool expected = false;
+    if (!m_locked.compare_exchange_strong(expected, true))
+        return GFX_ERR_INVALIDCALL;
+    m_guard.lock();
+    m_lockRect = r;
+    m_lockReadOnly = (flags & GFXLOCK_READONLY) != 0;
+    *data = m_pixels.data() + size_t(r.top) * size_t(m_w) + size_t(r.left);
+    if (pitch)
+        *pitch = m_w * 4;
+    return GFX_OK;
+}
+
+int32_t GlTexture::Unlock()
+{
+    if (!m_locked)
+        return GFX_ERR_INVALIDCALL;
+    if (!m_lockReadOnly) {
+        if (m_dirty) {
+            m_dirtyRect.left = std::min(m_dirtyRect.left, m_lockRect.left);
+            m_dirtyRect.top = std::min(m_dirtyRect.top, m_lockRect.top);
+            m_dirtyRect.right = std::max(m_dirtyRect.right, m_lockRect.right);
+            m_dirtyRect.bottom = std::max(m_dirtyRect.bottom, m_lockRect.bottom);
+        } else {
+            m_dirtyRect = m_lockRect;
+        }
+        m_dirty = true;
+    }
+    m_locked = false;
+    m_guard.unlock();
+    return GFX_OK;
+}
+
+void GlTexture::Upload(const GlFunctions& gl)
+{
+    if (!m_dirty || !name)
+        return;
+    if (!m_guard.try_lock())
+        return;
+    const GfxRect r = m_dirtyRect;
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, m_w);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA,
+        GL_UNSIGNED_INT_8_8_8_8_REV, m_pixels.data() + size_t(r.top) * size_t(m_w) + size_t(r.left));
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    m_dirty = false;
+    m_guard.unlock();
+    if (m_levels > 1)
+        gl.GenerateMipmap(GL_TEXTURE_2D);
+}
+
+// --- the device ---------------------------------------------------------------
+
+GlDevice::GlDevice(SdlWindow* window, SDL_GLContext context, const GlFunctions& gl)
+    : m_window(window), m_context(context), m_gl(gl)
+{
+    m_backBuffer.format = GFXFMT_X8R8G8B8;
+    m_autoDepth.format = GFXFMT_D16;
+    m_autoDepth.isDepth = true;
+}
+
+GlDevice::~GlDevice()
+{
+    SDL_GL_MakeCurrent(m_window->Sdl(), m_context);
+    {
+        std::lock_guard<std::mutex> lock(m_registryLock);
+        for (GlResource* r : m_resources) {
+            r->ReleaseGl(m_gl);
+            r->owner = nullptr;
+        }
+        m_resources.clear();
+        m_registry.clear();
+    }
+    if (m_program)
+        m_gl.DeleteProgram(m_program);
+    if (m_vao)
+        m_gl.DeleteVertexArrays(1, &m_vao);
+    m_gl.DeleteSamplers(GFX_STAGE_COUNT, m_samplers);
+    m_gl.DeleteSamplers(GFX_STAGE_COUNT, m_magSamplers);
+    if (m_white)
+        m_gl.DeleteTextures(1, &m_white);
+    if (m_backFbo)
+        m_gl.DeleteFramebuffers(1, &m_backFbo);
+    if (m_targetFbo)
+        m_gl.DeleteFramebuffers(1, &m_targetFbo);
+    if (m_backBuffer.renderbuffer)
+        m_gl.DeleteRenderbuffers(1, &m_backBuffer.renderbuffer);
+    if (m_autoDepth.renderbuffer)
+        m_gl.DeleteRenderbuffers(1, &m_autoDepth.renderbuffer);
+    // The desktop gets its own mode back as soon as the device goes.
+    if (m_window->IsFullscreen())
+        m_window->SetDisplay(false, 0, 0, 0);
+    SDL_GL_MakeCurrent(m_window->Sdl(), nullptr);
+    SDL_GL_DeleteContext(m_context);
+}
+
+bool GlDevice::CompileProgram()
+{
+    auto compile = [this](GLenum kind, const char* source) -> GLuint {
+        GLuint s = m_gl.CreateShader(kind);
+        m_gl.ShaderSource(s, 1, &source, nullptr);
+        m_gl.CompileShader(s);
+        GLint ok = 0;
+        m_gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[1024] = {};
+            m_gl.GetShaderInfoLog(s, sizeof(log), nullptr, log);
+            std::fprintf(stderr, "OpenGL shader: %s\n", log);
+            m_gl.DeleteShader(s);
+            return 0;
+        }
+        return s;
+    };
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) {
+        if (vs)
+            m_gl.DeleteShader(vs);
+        if (fs)
+            m_gl.DeleteShader(fs);
+        return false;
+    }
+    m_program = m_gl.CreateProgram();
+    m_gl.AttachShader(m_program, vs);
+    m_gl.AttachShader(m_program, fs);
+    m_gl.LinkProgram(m_program);
+    m_gl.DeleteShader(vs);
+    m_gl.DeleteShader(fs);
+    GLint ok = 0;
+    m_gl.GetProgramiv(m_program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        m_gl.GetProgramInfoLog(m_program, sizeof(log), nullptr, log);
+        std::fprintf(stderr, "OpenGL program: %s\n", log);
+        return false;
+    }
+    m_gl.UseProgram(m_program);
+    m_uMatrix = m_gl.GetUniformLocation(m_program, "u_matrix");
+    m_uHalfPixel = m_gl.GetUniformLocation(m_program, "u_halfPixel");
+    m_uTexIndex = m_gl.GetUniformLocation(m_program, "u_texIndex");
+    m_uTwoSets = m_gl.GetUniformLocation(m_program, "u_twoSets");
+    m_uStage = m_gl.GetUniformLocation(m_program, "u_stage");
+    m_uTfactor = m_gl.GetUniformLocation(m_program, "u_tfactor");
+    m_uAlphaFunc = m_gl.GetUniformLocation(m_program, "u_alphaFunc");
+    m_uAlphaRef = m_gl.GetUniformLocation(m_program, "u_alphaRef");
+    m_uAniso = m_gl.GetUniformLocation(m_program, "u_aniso");
+    m_gl.Uniform1i(m_gl.GetUniformLocation(m_program, "u_tex0"), 0);
+    m_gl.Uniform1i(m_gl.GetUniformLocation(m_program, "u_tex1"), 1);
+    m_gl.Uniform1i(m_gl.GetUniformLocation(m_program, "u_tex0mag"), 2);
+    m_gl.Uniform1i(m_gl.GetUniformLocation(m_program, "u_tex1mag"), 3);
+    return true;
+}
+
+bool GlDevice::Init(const GfxPresentParams& params)
+{
+    if (!CompileProgram())
+        return false;
+    m_gl.GenVertexArrays(1, &m_vao);
+    m_gl.BindVertexArray(m_vao);
+    m_gl.GenSamplers(GFX_STAGE_COUNT, m_samplers);
+    m_gl.GenSamplers(GFX_STAGE_COUNT, m_magSamplers);
+    for (int s = 0; s < GFX_STAGE_COUNT; ++s) {
+        m_gl.BindSampler(GLuint(s), m_samplers[s]);
+        m_gl.BindSampler(GLuint(s + GFX_STAGE_COUNT), m_magSamplers[s]);
+    }
+    m_gl.GenFramebuffers(1, &m_backFbo);
+    m_gl.GenFramebuffers(1, &m_targetFbo);
+
+    // The texture of an empty stage: one opaque white pixel.
+    m_gl.GenTextures(1, &m_white);
+    m_gl.ActiveTexture(GL_TEXTURE0);
+    m_gl.BindTexture(GL_TEXTURE_2D, m_white);
+    const uint32_t white = 0xFFFFFFFFu;
+    m_gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+    m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    m_glTex[0] = m_white;
+
+    m_hasAnisotropy = m_gl.HasExtension("GL_EXT_texture_filter_anisotropic")
+        || m_gl.HasExtension("GL_ARB_texture_filter_anisotropic");
+    if (m_hasAnisotropy)
+        m_gl.GetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &m_maxAnisotropy);
+    m_gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
+    m_gl.FrontFace(GL_CCW);
+
+    m_params = params;
+    if (!ApplyDisplay(params) || !MakeBackBuffer())
+        return false;
+    ResetState();
+    return m_gl.GetError() == GL_NO_ERROR;
+}
+
+bool GlDevice::ApplyDisplay(const GfxPresentParams& params)
+{
+    if (!m_window->SetDisplay(!params.windowed, params.backBufferWidth, params.backBufferHeight,
+            params.fullScreenRefreshRate))
+        return false;
+    bool vsync = params.windowed ? params.swapEffect == GFXSWAPEFFECT_COPY_VSYNC
+                                 : params.presentationInterval != GFXPRESENT_INTERVAL_IMMEDIATE;
+    // A driver without swap control simply presents at its own pace.
+    SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+    return true;
+}
+
+bool GlDevice::MakeBackBuffer()
+{
+    const int w = m_params.backBufferWidth, h = m_params.backBufferHeight;
+    if (w <= 0 || h <= 0 || w > m_maxTextureSize || h > m_maxTextureSize)
+        return false;
+    if (!m_backBuffer.renderbuffer)
+        m_gl.GenRenderbuffers(1, &m_backBuffer.renderbuffer);
+    m_gl.BindRenderbuffer(GL_RENDERBUFFER, m_backBuffer.renderbuffer);
+    m_gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    m_backBuffer.w = w;
+    m_backBuffer.h = h;
+    m_backBuffer.format = m_params.backBufferFormat ? m_params.backBufferFormat : GFXFMT_X8R8G8B8;
+    if (m_params.enableAutoDepthStencil) {
+        if (!m_autoDepth.renderbuffer)
+            m_gl.GenRenderbuffers(1, &m_autoDepth.renderbuffer);
+        m_gl.BindRenderbuffer(GL_RENDERBUFFER, m_autoDepth.renderbuffer);
+        m_gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, w, h);
+        m_autoDepth.w = w;
+        m_autoDepth.h = h;
+    } else if (m_autoDepth.renderbuffer) {
+        m_gl.DeleteRenderbuffers(1, &m_autoDepth.renderbuffer);
+        m_autoDepth.renderbuffer = 0;
+    }
+    m_gl.BindFramebuffer(GL_FRAMEBUFFER, m_backFbo);
+    m_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_backBuffer.renderbuffer);
+    m_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_autoDepth.renderbuffer);
+    return m_gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void GlDevice::ResetState()
+{
+    m_state.SetDefaults(m_params.enableAutoDepthStencil);
+    for (int s = 0; s < GFX_STAGE_COUNT; ++s) {
+        m_textures[s] = nullptr;
+        m_samplerDirty[s] = true;
+    }
+    m_fvf = GFXFVF_ENGINE;
+    m_stream = nullptr;
+    m_stride = 0;
+    m_indices = nullptr;
+    m_baseVertex = 0;
+    m_inScene = false;
+    m_matrixDirty = m_stagesDirty = m_attribsDirty = true;
+    m_target = &m_backBuffer;
+    m_depth = GetDepthStencilSurface();
+    BindTargetFramebuffer();
+    m_viewport = GfxViewport { 0, 0, m_backBuffer.w, m_backBuffer.h, 0, 1 };
+    m_viewportDirty = true;
+}
+
+void GlDevice::Cap(GLenum cap, bool on, int* cache)
+{
+    if (*cache == int(on))
+        return;
+    if (on)
+        m_gl.Enable(cap);
+    else
+        m_gl.Disable(cap);
+    *cache = int(on);
+}
+
+void GlDevice::BindBuffer(GLenum target, GLuint name)
+{
+    GLuint* cache = target == GL_ARRAY_BUFFER ? &m_glArrayBuffer : &m_glElementBuffer;
+    if (*cache == name)
+        return;
+    m_gl.BindBuffer(target, name);
+    *cache = name;
+}
+
+void GlDevice::Attach(GlResource* r, GlTexture* texture)
+{
+    std::lock_guard<std::mutex> lock(m_registryLock);
+    m_resources.push_back(r);
+    if (texture)
+        m_registry[texture->Handle()] = texture;
+}
+
+void GlDevice::Detach(GlResource* r, GlTexture* texture)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_registryLock);
+        m_resources.erase(std::remove(m_resources.begin(), m_resources.end(), r), m_resources.end());
+        if (texture)
+            m_registry.erase(texture->Handle());
+    }
+    // A freed resource is unbound wherever it was bound; GL forgets its
+    // bindings when the object is deleted.
+    for (int s = 0; s < GFX_STAGE_COUNT; ++s)
+        if (texture && m_textures[s] == texture)
+            m_textures[s] = nullptr;
+    for (GLuint& bound : m_glTex)
+        if (texture && bound == texture->name)
+            bound = 0;
+    if (texture && texture->Surface() && m_target == texture->Surface()) {
+        m_target = &m_backBuffer;
+        m_depth = GetDepthStencilSurface();
+        BindTargetFramebuffer();
+    }
+    if (auto* vb = dynamic_cast<GlVertexBuffer*>(r)) {
+        if (m_stream == vb)
+            m_stream = nullptr;
+        if (m_glArrayBuffer == vb->store.name)
+            m_glArrayBuffer = 0;
+        if (m_attribBuffer == vb->store.name)
+            m_attribBuffer = 0;
+        m_attribsDirty = true;
+    }
+    if (auto* ib = dynamic_cast<GlIndexBuffer*>(r)) {
+        if (m_indices == ib)
+            m_indices = nullptr;
+        if (m_glElementBuffer == ib->store.name)
+            m_glElementBuffer = 0;
+    }
+    if (auto* ds = dynamic_cast<GlDepthSurface*>(r)) {
+        if (m_depth == ds) {
+            m_depth = nullptr;
+            BindTargetFramebuffer();
+        }
+    }
+}
+
+int32_t GlDevice::TestCooperativeLevel()
+{
+    if (!m_params.windowed && (SDL_GetWindowFlags(m_window->Sdl()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))) {
+        m_sawLoss = true;
+        return GFX_ERR_DEVICELOST;
+    }
+    if (m_sawLoss || m_resetFailed)
+        return GFX_ERR_DEVICENOTRESET;
+    return GFX_OK;
+}
+
+bool GlDevice::Drawable() const
+{
+    return !m_sawLoss && !m_resetFailed;
+}
+
+int32_t GlDevice::Reset(const GfxPresentParams& params)
+{
+    if (TestCooperativeLevel() == GFX_ERR_DEVICELOST)
+        return GFX_ERR_DEVICELOST;
+    SDL_GL_MakeCurrent(m_window->Sdl(), m_context);
+    GfxPresentParams old = m_params;
+    m_params = params;
+    if (!ApplyDisplay(params) || !MakeBackBuffer()) {
+        m_params = old;
+        m_resetFailed = true;
+        return GFX_ERR_INVALIDCALL;
+    }
+    ResetState();
+    m_sawLoss = false;
+    m_resetFailed = false;
+    return GFX_OK;
+}
+
+void GlDevice::GetCaps(GfxCaps* caps)
+{
+    caps->maxAnisotropy = m_hasAnisotropy ? int(m_maxAnisotropy) : 1;
+    caps->maxTextureWidth = m_maxTextureSize;
+    caps->maxTextureHeight = m_maxTextureSize;
+}
+
+std::unique_ptr<GfxTexture> GlDevice::CreateTexture(int width, int height, int levels, uint32_t usage, int format,
+    int pool, int32_t* result)
+{
+    const bool rt = (usage & GFXUSAGE_RENDERTARGET) != 0;
+    if (width <= 0 || height <= 0 || width > m_maxTextureSize || height > m_maxTextureSize || levels < 0
+        || (rt && pool != GFXPOOL_DEFAULT)) {
+        SetResult(result, GFX_ERR_INVALIDCALL);
+        return nullptr;
+    }
+    int maxLevels = rt ? 1 : LevelCount(width, height);
+    if (levels == 0 || levels > maxLevels)
+        levels = maxLevels;
+    auto tex = std::make_unique<GlTexture>(this, width, height, levels, usage, format, pool);
+    if (m_gl.GetError() != GL_NO_ERROR) {
+        SetResult(result, GFX_ERR_OUTOFMEMORY);
+        return nullptr;
+    }
+    m_glTex[0] = 0; // the creation bound it to unit 0
+    SetResult(result, GFX_OK);
+    return tex;
+}
+
+std::unique_ptr<GfxVertexBuffer> GlDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, int pool,
+    int32_t* result)
+{
+    if (length == 0 || GfxFvfStride(fvf) == 0) {
+        SetResult(result, GFX_ERR_INVALIDCALL);
+        return nullptr;
+    }
+    auto vb = std::make_unique<GlVertexBuffer>(this, length, fvf, pool, usage);
+    if (m_gl.GetError() != GL_NO_ERROR) {
+        SetResult(result, GFX_ERR_OUTOFMEMORY);
+        return nullptr;
+    }
+    SetResult(result, GFX_OK);
+    return vb;
+}
+
+std::unique_ptr<GfxIndexBuffer> GlDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, int format, int pool,
+    int32_t* result)
+{
+    if (length == 0 || format != GFXFMT_INDEX16) {
+        SetResult(result, GFX_ERR_INVALIDCALL);
+        return nullptr;
+    }
+    auto ib = std::make_unique<GlIndexBuffer>(this, length, pool, usage);
+    if (m_gl.GetError() != GL_NO_ERROR) {
+        SetResult(result, GFX_ERR_OUTOFMEMORY);
+        return nullptr;
+    }
+    SetResult(result, GFX_OK);
+    return ib;
+}
+
+std::unique_ptr<GfxSurface> GlDevice::CreateDepthStencilSurface(int width, int height, int format, int32_t* result)
+{
+    if (width <= 0 || height <= 0 || width > m_maxTextureSize || height > m_maxTextureSize) {
+        SetResult(result, GFX_ERR_INVALIDCALL);
+        return nullptr;
+    }
+    auto ds = std::make_unique<GlDepthSurface>(this, width, height, format);
+    if (m_gl.GetError() != GL_NO_ERROR) {
+        SetResult(result, GFX_ERR_OUTOFMEMORY);
+        return nullptr;
+    }
+    SetResult(result, GFX_OK);
+    return ds;
+}
+
+GfxTexture* GlDevice::FindTexture(uint32_t handle)
+{
+    std::lock_guard<std::mutex> lock(m_registryLock);
+    auto it = m_registry.find(handle);
+    return it == m_registry.end() ? nullptr : it->second;
+}
+
+void GlDevice::BindTargetFramebuffer()
+{
+    auto* color = static_cast<GlSurface*>(m_target);
+    auto* depth = static_cast<GlSurface*>(m_depth);
+    if (color == &m_backBuffer) {
+        m_gl.BindFramebuffer(GL_FRAMEBUFFER, m_backFbo);
+        m_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+            depth ? depth->renderbuffer : 0);
+    } else {
+        m_gl.BindFramebuffer(GL_FRAMEBUFFER, m_targetFbo);
+        m_gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color ? color->texture : 0, 0);
+        m_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+            depth ? depth->renderbuffer : 0);
+    }
+}
+
+int32_t GlDevice::SetRenderTarget(GfxSurface* color, GfxSurface* depth)
+{
+    auto* c = dynamic_cast<GlSurface*>(color);
+    auto* d = dynamic_cast<GlSurface*>(depth);
+    if (!c || c->isDepth || (c != &m_backBuffer && !c->texture) || (depth && (!d || !d->isDepth))
+        || (d && (d->w < c->w || d->h < c->h)))
+        return GFX_ERR_INVALIDCALL;
+    m_target = c;
+    m_depth = d;
+    BindTargetFramebuffer();
+    m_viewport = GfxViewport { 0, 0, c->w, c->h, 0, 1 };
+    m_viewportDirty = true;
+    return GFX_OK;
+}
+
+int32_t GlDevice::BeginScene()
+{
+    if (m_inScene)
+        return GFX_ERR_INVALIDCALL;
+    m_inScene = true;
+    return GFX_OK;
+}
+
+int32_t GlDevice::EndScene()
+{
+    if (!m_inScene)
+        return GFX_ERR_INVALIDCALL;
+    m_inScene = false;
+    return GFX_OK;
+}
+
+int32_t GlDevice::Present()
+{
+    if (TestCooperativeLevel() == GFX_ERR_DEVICELOST)
+        return GFX_ERR_DEVICELOST;
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(m_window->Sdl(), &dw, &dh);
+    if (dw > 0 && dh > 0) {
+        m_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
+        m_gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const bool same = dw == m_backBuffer.w && dh == m_backBuffer.h;
+        // Row 0 of the back buffer is the top; the window's row 0 is its bottom.
+        m_gl.BlitFramebuffer(0, 0, m_backBuffer.w, m_backBuffer.h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
+            same ? GL_NEAREST : GL_LINEAR);
+        SDL_GL_SwapWindow(m_window->Sdl());
+        BindTargetFramebuffer();
+    }
+    return GFX_OK;
+}
+
+int32_t GlDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil)
+{
+    GLbitfield mask = 0;
+    if (flags & GFXCLEAR_TARGET) {
+        mask |= GL_COLOR_BUFFER_BIT;
+        m_gl.ClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
+            float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
+    }
+    if (flags & GFXCLEAR_ZBUFFER) {
+        if (!m_depth)
+            return GFX_ERR_INVALIDCALL;
+        mask |= GL_DEPTH_BUFFER_BIT;
+        m_gl.ClearDepth(z);
+        m_gl.DepthMask(GL_TRUE);
+        m_glDepthMask = 1;
+    }
+    if (flags & GFXCLEAR_STENCIL)
+        m_gl.ClearStencil(GLint(stencil));
+    if (!mask)
+        return GFX_OK;
+    // Only the viewport is cleared.
+    m_gl.Enable(GL_SCISSOR_TEST);
+    m_gl.Scissor(m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height);
+    m_gl.Clear(mask);
+    m_gl.Disable(GL_SCISSOR_TEST);
+    return GFX_OK;
+}
+
+int32_t GlDevice::SetViewport(const GfxViewport& vp)
+{
+    if (vp.x < 0 || vp.y < 0 || vp.width <= 0 || vp.height <= 0 || !m_target || vp.x + vp.width > m_target->Width()
+        || vp.y + vp.height > m_target->Height())
+        return GFX_ERR_INVALIDCALL;
+    m_viewport = vp;
+    m_viewportDirty = true;
+    return GFX_OK;
+}
+
+bool GlDevice::ReadBackBuffer(std::vector<uint32_t>* pixels, int* width, int* height)
+{
+    if (!pixels || m_backBuffer.w <= 0)
+        return false;
+    pixels->assign(size_t(m_backBuffer.w) * size_t(m_backBuffer.h), 0);
+    m_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
+    m_gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    m_gl.ReadPixels(0, 0, m_backBuffer.w, m_backBuffer.h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels->data());
+    BindTargetFramebuffer();
+    for (uint32_t& p : *pixels)
+        p |= 0xFF000000u;
+    *width = m_backBuffer.w;
+    *height = m_backBuffer.h;
+    return m_gl.GetError() == GL_NO_ERROR;
+}
+
+int32_t GlDevice::SetTransform(int transform, const GfxMatrix& matrix)
+{
+    GfxMatrix* m = m_state.Transform(transform);
+    if (!m)
+        return GFX_ERR_INVALIDCALL;
+    *m = matrix;
+    m_matrixDirty = true;
+    return GFX_OK;
+}
+
+int32_t GlDevice::GetTransform(int transform, GfxMatrix* matrix)
+{
+    GfxMatrix* m = m_state.Transform(transform);
+    if (!m || !matrix)
+        return GFX_ERR_INVALIDCALL;
+    *matrix = *m;
+    return GFX_OK;
+}
+
+int32_t GlDevice::SetRenderState(int state, uint32_t value)
+{
+    if (!GfxStateBlock::ValidRenderState(state))
+        return GFX_ERR_INVALIDCALL;
+    m_state.renderStates[state] = value;
+    return GFX_OK;
+}
+
+int32_t GlDevice::GetRenderState(int state, uint32_t* value)
+{
+    if (!GfxStateBlock::ValidRenderState(state) || !value)
+        return GFX_ERR_INVALIDCALL;
+    *value = m_state.renderStates[state];
+    return GFX_OK;
+}
+
+int32_t GlDevice::SetTextureStageState(int stage, int type, uint32_t value)
+{
+    if (!GfxStateBlock::ValidStageState(stage, type))
+        return GFX_ERR_INVALIDCALL;
+    if (m_state.stageStates[stage][type] == value)
+        return GFX_OK;
+    m_state.stageStates[stage][type] = value;
+    switch (type) {
+    case GFXTSS_ADDRESSU:
+    case GFXTSS_ADDRESSV:
+    case GFXTSS_MAGFILTER:
+    case GFXTSS_MINFILTER:
+    case GFXTSS_MIPFILTER:
+    case GFXTSS_MAXANISOTROPY:
+        m_samplerDirty[stage] = true;
+        break;
+    default:
+        m_stagesDirty = true;
+        break;
+    }
+    return GFX_OK;
+}
+
+int32_t GlDevice::GetTextureStageState(int stage, int type, uint32_t* value)
+{
+    if (!GfxStateBlock::ValidStageState(stage, type) || !value)
+        return GFX_ERR_INVALIDCALL;
+    *value = m_state.stageStates[stage][type];
+    return GFX_OK;
+}
+
+int32_t GlDevice::SetTexture(int stage, GfxTexture* texture)
+{
+    if (stage < 0 || stage >= GFX_STAGE_COUNT)
+        return GFX_ERR_INVALIDCALL;
+    auto* t = dynamic_cast<GlTexture*>(texture);
+    if (texture && (!t || t->owner != this))
+        return GFX_ERR_INVALIDCALL;
+    m_textures[stage] = t;
+    return GFX_OK;
+}
+
+GfxTexture* GlDevice::GetTexture(int stage)
+{
+    return stage >= 0 && stage < GFX_STAGE_COUNT ? m_textures[stage] : nullptr;
+}
+
+int32_t GlDevice::SetVertexFormat(uint32_t fvf)
+{
+    if (GfxFvfStride(fvf) == 0)
+        return GFX_ERR_INVALIDCALL;
+    if (fvf != m_fvf) {
+        m_fvf = fvf;
+        m_attribsDirty = true;
+    }
+    return GFX_OK;
+}
+
+int32_t GlDevice::SetStreamSource(int stream, GfxVertexBuffer* buffer, int stride)
+{
+    auto* vb = dynamic_cast<GlVertexBuffer*>(buffer);
+    if (stream != 0 || stride < 0 || (buffer && (!vb || vb->owner != this)))
+        return GFX_ERR_INVALIDCALL;
+    if (vb != m_stream || stride != m_stride) {
+        m_stream = vb;
+        m_stride = stride;
+        m_attribsDirty = true;
+    }
+    return GFX_OK;
+}
+
+int32_t GlDevice::SetIndices(GfxIndexBuffer* buffer, int baseVertex)
+{
+    auto* ib = dynamic_cast<GlIndexBuffer*>(buffer);
+    if (buffer && (!ib || ib->owner != this))
+        return GFX_ERR_INVALIDCALL;
+    m_indices = ib;
+    m_baseVertex = baseVertex;
+    return GFX_OK;
+}
+
+void GlDevice::ApplySampler(int s)
+{
+    const uint32_t* t = m_state.stageStates[s];
+    const GLint mag =
+        (t[GFXTSS_MAGFILTER] == GFXTEXF_LINEAR || t[GFXTSS_MAGFILTER] == GFXTEXF_ANISOTROPIC) ? GL_LINEAR : GL_NEAREST;
+    const float level = t[GFXTSS_MINFILTER] == GFXTEXF_ANISOTROPIC
+        ? std::clamp(float(t[GFXTSS_MAXANISOTROPY]), 1.0f, m_maxAnisotropy) : 1.0f;
+    for (GLuint sampler : { m_samplers[s], m_magSamplers[s] }) {
+        const bool minified = sampler == m_samplers[s];
+        m_gl.SamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
+            minified ? MinFilter(t[GFXTSS_MINFILTER], t[GFXTSS_MIPFILTER]) : mag);
+        m_gl.SamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, mag);
+        m_gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressMode(t[GFXTSS_ADDRESSU]));
+        m_gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(t[GFXTSS_ADDRESSV]));
+        if (m_hasAnisotropy)
+            m_gl.SamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY, minified ? level : 1.0f);
+    }
+    m_stageAniso[s] = m_hasAnisotropy && level > 1.0f;
+    m_samplerDirty[s] = false;
+}
+
+void GlDevice::ApplyDrawState()
+{
+    const uint32_t* rs = m_state.renderStates;
+
+    Cap(GL_BLEND, rs[GFXRS_ALPHABLENDENABLE] != 0, &m_glBlend);
+    GLenum src = BlendFactor(rs[GFXRS_SRCBLEND]), dst = BlendFactor(rs[GFXRS_DESTBLEND]);
+    if (src != m_glSrc || dst != m_glDst) {
+        m_gl.BlendFunc(src, dst);
+        m_glSrc = src;
+        m_glDst = dst;
+    }
+    Cap(GL_DEPTH_TEST, rs[GFXRS_ZENABLE] != 0 && m_depth, &m_glDepthTest);
+    GLenum zf = CompareFunc(rs[GFXRS_ZFUNC]);
+    if (zf != m_glDepthFunc) {
+        m_gl.DepthFunc(zf);
+        m_glDepthFunc = zf;
+    }
+    int zw = rs[GFXRS_ZWRITEENABLE] != 0;
+    if (zw != m_glDepthMask) {
+        m_gl.DepthMask(zw ? GL_TRUE : GL_FALSE);
+        m_glDepthMask = zw;
+    }
+    // A triangle clockwise on the screen is counter-clockwise in the
+    // flipped target, GL's front face.
+    uint32_t cull = rs[GFXRS_CULLMODE];
+    Cap(GL_CULL_FACE, cull == GFXCULL_CW || cull == GFXCULL_CCW, &m_glCull);
+    GLenum face = cull == GFXCULL_CW ? GL_FRONT : GL_BACK;
+    if (m_glCull && face != m_glCullFace) {
+        m_gl.CullFace(face);
+        m_glCullFace = face;
+    }
+
+    m_gl.Uniform1i(m_uAlphaFunc, rs[GFXRS_ALPHATESTENABLE] ? GLint(rs[GFXRS_ALPHAFUNC]) : 0);
+    m_gl.Uniform1f(m_uAlphaRef, float(rs[GFXRS_ALPHAREF] & 0xFF));
+    uint32_t tf = rs[GFXRS_TEXTUREFACTOR];
+    m_gl.Uniform4f(m_uTfactor, float((tf >> 16) & 0xFF) / 255.0f, float((tf >> 8) & 0xFF) / 255.0f,
+        float(tf & 0xFF) / 255.0f, float(tf >> 24) / 255.0f);
+
+    if (m_stagesDirty) {
+        GLint stage[12];
+        for (int s = 0; s < GFX_STAGE_COUNT; ++s) {
+            const uint32_t* t = m_state.stageStates[s];
+            stage[s * 6 + 0] = GLint(t[GFXTSS_COLOROP]);
+            stage[s * 6 + 1] = GLint(t[GFXTSS_COLORARG1]);
+            stage[s * 6 + 2] = GLint(t[GFXTSS_COLORARG2]);
+            stage[s * 6 + 3] = GLint(t[GFXTSS_ALPHAOP]);
+            stage[s * 6 + 4] = GLint(t[GFXTSS_ALPHAARG1]);
+            stage[s * 6 + 5] = GLint(t[GFXTSS_ALPHAARG2]);
+        }
+        m_gl.Uniform1iv(m_uStage, 12, stage);
+        m_gl.Uniform2i(m_uTexIndex, GLint(m_state.stageStates[0][GFXTSS_TEXCOORDINDEX] & 1),
+            GLint(m_state.stageStates[1][GFXTSS_TEXCOORDINDEX] & 1));
+        m_stagesDirty = false;
+    }
+    if (m_samplerDirty[0] || m_samplerDirty[1]) {
+        for (int s = 0; s < GFX_STAGE_COUNT; ++s)
+            if (m_samplerDirty[s])
+                ApplySampler(s);
+        m_gl.Uniform2i(m_uAniso, m_stageAniso[0] ? 1 : 0, m_stageAniso[1] ? 1 : 0);
+    }
+
+    if (m_matrixDirty) {
+        GfxMatrix m = MatrixMultiply(MatrixMultiply(m_state.world, m_state.view), m_state.projection);
+        m_gl.UniformMatrix4fv(m_uMatrix, 1, GL_FALSE, &m.m[0][0]);
+        m_matrixDirty = false;
+    }
+    if (m_viewportDirty) {
+        m_gl.Viewport(m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height);
+        m_gl.DepthRange(m_viewport.minZ, m_viewport.maxZ);
+        m_gl.Uniform2f(m_uHalfPixel, 1.0f / float(m_viewport.width), 1.0f / float(m_viewport.height));
+        m_viewportDirty = false;
+    }
+
+    for (int s = 0; s < GFX_STAGE_COUNT; ++s) {
+        GlTexture* t = m_textures[s];
+        GLuint name = t && t->name ? t->name : m_white;
+        for (int unit : { s, s + GFX_STAGE_COUNT }) {
+            if (name == m_glTex[unit] && !(t && unit == s))
+                continue;
+            m_gl.ActiveTexture(GLenum(GL_TEXTURE0 + unit));
+            if (name != m_glTex[unit]) {
+                m_gl.BindTexture(GL_TEXTURE_2D, name);
+                m_glTex[unit] = name;
+            }
+            if (t && unit == s)
+                t->Upload(m_gl);
+        }
+    }
+
+    if (m_attribsDirty || m_attribBuffer != m_stream->store.name) {
+        BindBuffer(GL_ARRAY_BUFFER, m_stream->store.name);
+        const GLsizei stride = GLsizei(m_stride);
+        m_gl.EnableVertexAttribArray(0);
+        m_gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
+        m_gl.EnableVertexAttribArray(1);
+        m_gl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(12));
+        m_gl.EnableVertexAttribArray(2);
+        m_gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(16));
+        const bool two = m_fvf == GFXFVF_ENGINE2;
+        if (two) {
+            m_gl.EnableVertexAttribArray(3);
+            m_gl.VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(24));
+        } else {
+            m_gl.DisableVertexAttribArray(3);
+            m_gl.VertexAttrib4f(3, 0, 0, 0, 1);
+        }
+        m_gl.Uniform1i(m_uTwoSets, two ? 1 : 0);
+        m_attribBuffer = m_stream->store.name;
+        m_attribStride = m_stride;
+        m_attribFvf = m_fvf;
+        m_attribsDirty = false;
+    }
+}
+
+int32_t GlDevice::DrawPrimitive(int type, int startVertex, int primitiveCount)
+{
+    const int per = type == GFXPT_LINELIST ? 2 : type == GFXPT_TRIANGLELIST ? 3 : 0;
+    if (!m_inScene || per == 0 || primitiveCount <= 0 || !m_stream || m_stream->IsLocked() || startVertex < 0
+        || m_stride != GfxFvfStride(m_fvf))
+        return GFX_ERR_INVALIDCALL;
+    const uint64_t end = uint64_t(startVertex + per * primitiveCount) * uint64_t(m_stride);
+    if (end > m_stream->Length())
+        return GFX_ERR_INVALIDCALL;
+    if (!Drawable())
+        return GFX_OK;
+    BindBuffer(GL_ARRAY_BUFFER, m_stream->store.name);
+    m_stream->store.Upload(m_gl, GL_ARRAY_BUFFER, uint32_t(startVertex) * uint32_t(m_stride), uint32_t(end));
+    ApplyDrawState();
+    m_gl.DrawArrays(type == GFXPT_LINELIST ? GL_LINES : GL_TRIANGLES, startVertex, per * primitiveCount);
+    return GFX_OK;
+}
+
+int32_t GlDevice::DrawIndexedPrimitive(int type, int minIndex, int numVertices, int startIndex, int primitiveCount)
+{
+    const int per = type == GFXPT_LINELIST ? 2 : type == GFXPT_TRIANGLELIST ? 3 : 0;
+    if (!m_inScene || per == 0 || primitiveCount <= 0 || !m_stream || m_stream->IsLocked() || !m_indices
+        || m_indices->IsLocked() || startIndex < 0 || minIndex < 0 || numVertices <= 0
+        || m_stride != GfxFvfStride(m_fvf))
+        return GFX_ERR_INVALIDCALL;
+    const uint64_t count = uint64_t(per * primitiveCount);
+    const uint64_t indexEnd = (uint64_t(startIndex) + count) * 2;
+    const uint64_t vertexLo = uint64_t(m_baseVertex + minIndex) * uint64_t(m_stride);
+    const uint64_t vertexHi = uint64_t(m_baseVertex + minIndex + numVertices) * uint64_t(m_stride);
+    if (indexEnd > m_indices->Length() || vertexHi > m_stream->Length() || m_baseVertex < 0)
+        return GFX_ERR_INVALIDCALL;
+    if (!Drawable())
+        return GFX_OK;
+    BindBuffer(GL_ARRAY_BUFFER, m_stream->store.name);
+    m_stream->store.Upload(m_gl, GL_ARRAY_BUFFER, uint32_t(vertexLo), uint32_t(vertexHi));
+    ApplyDrawState();
+    // The element buffer belongs to the vertex array, which is always bound.
+    BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indices->store.name);
+    m_indices->store.Upload(m_gl, GL_ELEMENT_ARRAY_BUFFER, uint32_t(startIndex) * 2, uint32_t(indexEnd));
+    m_gl.DrawElementsBaseVertex(type == GFXPT_LINELIST ? GL_LINES : GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_SHORT,
+        reinterpret_cast<const void*>(uintptr_t(startIndex) * 2), m_baseVertex);
+    return GFX_OK;
+}
+
+// --- the system -------------------------------------------------------------
+
+class GlGfxSystem : public GfxSystem {
+public:
+    explicit GlGfxSystem(SdlWindowSystem* windows) : m_windows(windows) {}
+
+    void GetAdapterIdentifier(GfxAdapterIdentifier* id) override
+    {
+        std::snprintf(id->driver, sizeof(id->driver), "OpenGL");
+        std::snprintf(id->description, sizeof(id->description), "%s", SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "");
+    }
+
+    std::unique_ptr<GfxDevice> CreateDevice(const GfxPresentParams& params, int32_t* result) override
+    {
+        auto* window = dynamic_cast<SdlWindow*>(params.window);
+        if (!window || params.backBufferWidth <= 0 || params.backBufferHeight <= 0) {
+            SetResult(result, GFX_ERR_INVALIDCALL);
+            return nullptr;
+        }
+        SDL_GLContext context = SDL_GL_CreateContext(window->Sdl());
+        if (!context) {
+            std::fprintf(stderr, "OpenGL context: %s\n", SDL_GetError());
+            SetResult(result, GFX_ERR_NOTAVAILABLE);
+            return nullptr;
+        }
+        GlFunctions gl;
+        const char* missing = nullptr;
+        GLint major = 0, minor = 0;
+        if (gl.Load(&missing)) {
+            gl.GetIntegerv(GL_MAJOR_VERSION, &major);
+            gl.GetIntegerv(GL_MINOR_VERSION, &minor);
+        }
+        if (missing || major * 10 + minor < 33) {
+            std::fprintf(stderr, "OpenGL 3.3 is not available%s%s\n", missing ? ": no " : "", missing ? missing : "");
+            SDL_GL_MakeCurrent(window->Sdl(), nullptr);
+            SDL_GL_DeleteContext(context);
+            SetResult(result, GFX_ERR_NOTAVAILABLE);
+            return nullptr;
+        }
+        auto device = std::make_unique<GlDevice>(window, context, gl);
+        if (!device->Init(params)) {
+            SetResult(result, GFX_ERR_NOTAVAILABLE);
+            return nullptr;
+        }
+        SetResult(result, GFX_OK);
+        return device;
+    }
+
+private:
+    SdlWindowSystem* m_windows;
+};
+
+} // namespace
+
+std::unique_ptr<GfxSystem> SdlGl_CreateGfxSystem(SdlWindowSystem* windows)
+{
+    return std::make_unique<GlGfxSystem>(windows);
 }

@@ -101,10 +101,55 @@ void SdlWindow::SetTitle(const char* utf8)
 void SdlWindow::SetPlacement(const WindowPlacement& placement)
 {
     m_placement = placement;
-    SDL_SetWindowBordered(m_window, placement.style == WindowStyle::Windowed ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowAlwaysOnTop(m_window, placement.topmost ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowSize(m_window, placement.width, placement.height);
-    SDL_SetWindowPosition(m_window, placement.x, placement.y);
+    // In full screen the display mode decides the window's size; the
+    // placement is kept for the return to a window.
+    if (IsFullscreen())
+        return;
+    ApplyPlacement();
+}
+
+void SdlWindow::ApplyPlacement()
+{
+    SDL_SetWindowBordered(m_window, m_placement.style == WindowStyle::Windowed ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowAlwaysOnTop(m_window, m_placement.topmost ? SDL_TRUE : SDL_FALSE);
+    if (m_placement.width > 0 && m_placement.height > 0)
+        SDL_SetWindowSize(m_window, m_placement.width, m_placement.height);
+    SDL_SetWindowPosition(m_window, m_placement.x, m_placement.y);
+}
+
+bool SdlWindow::IsFullscreen() const
+{
+    return (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+bool SdlWindow::SetDisplay(bool fullscreen, int width, int height, int refreshRate)
+{
+    if (!fullscreen) {
+        if (IsFullscreen() && SDL_SetWindowFullscreen(m_window, 0) != 0)
+            return false;
+        ApplyPlacement();
+        return true;
+    }
+    int display = SDL_GetWindowDisplayIndex(m_window);
+    if (display < 0)
+        display = 0;
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(display, &desktop) != 0)
+        return false;
+    if (width == desktop.w && height == desktop.h) {
+        // The desktop's own mode: cover it, change nothing.
+        return SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    }
+    SDL_DisplayMode want {};
+    want.w = width;
+    want.h = height;
+    want.refresh_rate = refreshRate > 0 ? refreshRate : desktop.refresh_rate;
+    SDL_DisplayMode mode;
+    if (!SDL_GetClosestDisplayMode(display, &want, &mode) || mode.w != width || mode.h != height)
+        return false;
+    if (SDL_SetWindowDisplayMode(m_window, &mode) != 0)
+        return false;
+    return SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) == 0;
 }
 
 void SdlWindow::Show()
