@@ -6,6 +6,7 @@
 
 #include "effects/beam_particle_system.h"
 #include "effects/particle_system.h"
+#include "effects/scene.h"
 #include "services/resources/resource_loaders.h"
 
 namespace {
@@ -42,4 +43,5 @@ void Effects_InstallResourceLoaders()
     L.newBeamParticleDesc = NewDesc<CBeamParticleDesc>;
     L.loadBeamParticleDesc = LoadDesc<CBeamParticleDesc>;
     L.deleteBeamParticleDesc = DeleteDesc<CBeamParticleDesc>;
+    Scene_InstallResourceLoaders();
 }
