@@ -20,6 +20,7 @@
 
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
+#include "platform/gfx_device.h"
 #include "platform/ini.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -187,9 +188,10 @@ void DiscardManagedResources()
         return;
     GfxDevice* device = nullptr;
     GfxVertexBuffer* vertexBuffer = nullptr;
-    // TODO: discard the device's managed resources once the device offers it.
-    if (g_engine->Gfx_GetDevice(&device, &vertexBuffer))
-        g_engine->Gfx_RestoreRenderState();
+    if (!g_engine->Gfx_GetDevice(&device, &vertexBuffer) || !device)
+        return;
+    device->ResourceManagerDiscardBytes(0); // 0: all of them
+    g_engine->Gfx_RestoreRenderState();
 }
 
 void Settings_SetVideoMode(int width, int height, bool fullscreen, bool widescreen)

@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
+#include "platform/headless/recording_device.h"
 #include "platform/keys.h"
 #include "services/persistence/settings.h"
 #include "support/test_support.h"
@@ -204,4 +205,66 @@ TEST_F(Settings, TheEngineHooksReachTheSettings)
     EXPECT_FALSE(Settings_Fullscreen());
     Settings_Save();
     EXPECT_EQ(settings.ReadInt("Graphics", "Fullscreen", -1), 0);
+}
+
+TEST_F(Settings, SeveralRequestsBeforeApplyingMakeOneResetWithTheLastValues)
+{
+    WriteFile("[Graphics]\nFullscreen=0\n");
+    settings.Init();
+    ASSERT_TRUE(g_engine->System_Initiate());
+    RecordingDevice* dev = Recording_Device();
+    ASSERT_NE(dev, nullptr);
+    ASSERT_TRUE(dev->params.windowed);
+    const int attempts = dev->resetAttempts;
+    const int discards = dev->discards;
+
+    settings.SetVideoMode(1366, 768, true, true);
+    engineInputEvent altEnter = Key(INPUT_KEYDOWN, VK_RETURN, ENGINE_INP_ALT);
+    EXPECT_TRUE(settings.OnInputEvent(&altEnter)); // back to a window
+    settings.SetVideoMode(1366, 768, true, false); // last: full screen without fitting
+    EXPECT_EQ(dev->resetAttempts, attempts);        // nothing before the end of the frame
+
+    settings.ApplyPendingVideoMode();
+    EXPECT_EQ(dev->resetAttempts - attempts, 1);
+    EXPECT_EQ(dev->discards - discards, 1);
+    EXPECT_FALSE(dev->params.windowed);
+    EXPECT_EQ(dev->params.backBufferWidth, 1366);
+    EXPECT_EQ(dev->params.backBufferHeight, 768);
+    EXPECT_FALSE(g_engine->System_GetStateBool(ENGINE_WINDOWED));
+    EXPECT_TRUE(env.Dialogs().boxes.empty());
+    settings.ApplyPendingVideoMode();
+    EXPECT_EQ(dev->resetAttempts - attempts, 1);
+
+    // A window asked for where none is allowed stays full screen.
+    CanWorkInWindowedMode = false;
+    settings.SetVideoMode(1366, 768, false, true);
+    settings.ApplyPendingVideoMode();
+    EXPECT_TRUE(settings.Fullscreen);
+    EXPECT_FALSE(dev->params.windowed);
+    EXPECT_EQ(dev->resetAttempts - attempts, 2);
+}
+
+TEST_F(Settings, AFailingResetInFullScreenFallsBackToAWindowAndSavesIt)
+{
+    settings.Init();
+    ASSERT_TRUE(g_engine->System_Initiate());
+    RecordingDevice* dev = Recording_Device();
+    ASSERT_NE(dev, nullptr);
+    ASSERT_FALSE(dev->params.windowed);
+    settings.Save();
+    ASSERT_EQ(settings.ReadInt("Graphics", "Fullscreen", -1), 1);
+
+    // Without any full-screen mode the reset in full screen fails.
+    env.Windows().modes.clear();
+    settings.SetVideoMode(1366, 768, true, true);
+    settings.ApplyPendingVideoMode();
+    EXPECT_FALSE(settings.Fullscreen);
+    EXPECT_TRUE(g_engine->System_GetStateBool(ENGINE_WINDOWED));
+    EXPECT_TRUE(dev->params.windowed);
+    ASSERT_EQ(env.Dialogs().boxes.size(), 1u);
+    EXPECT_EQ(env.Dialogs().boxes[0].caption, "Problem launching");
+    EXPECT_EQ(settings.ReadInt("Graphics", "Fullscreen", -1), 0);
+    CSettings next;
+    next.Init();
+    EXPECT_FALSE(next.Fullscreen);
 }
