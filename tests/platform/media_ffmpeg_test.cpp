@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -222,6 +223,31 @@ TEST_F(FfmpegGraphTest, SetUpFailures)
     int code;
     intptr_t a, b;
     EXPECT_EQ(graph->GetEvent(&code, &a, &b), MEDIA_E_ABORT) << "no event pending";
+}
+
+// The demo clip the content build bakes (MPEG-4, planar YUV): the graph puts
+// the decoder in and converts its pictures to the renderer's RGB frames.
+TEST_F(FfmpegGraphTest, BakedDemoClipDecodes)
+{
+    std::string clip = BinaryDir() + "game/video/demo.avi";
+    if (!std::ifstream(clip).good())
+        GTEST_SKIP() << "the content tree was not baked (Q6_CONTENT off)";
+    RecordingRenderer r;
+    ASSERT_EQ(Build(GamePath(clip), r), MEDIA_OK);
+    EXPECT_EQ(r.agreed.width, 480);
+    EXPECT_EQ(r.agreed.height, 272);
+    ASSERT_EQ(graph->Run(), MEDIA_OK);
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (r.Count() < 3 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(graph->Stop(), MEDIA_OK);
+    ASSERT_GE(r.Count(), 3u);
+    EXPECT_EQ(r.frames[0].size(), size_t(480 * 3) * 272);
+    EXPECT_EQ(r.times[1] - r.times[0], 400000) << "25 frames per second";
+    int lit = 0;
+    for (uint8_t b : r.frames[2])
+        lit += b > 16;
+    EXPECT_GT(lit, 1000) << "the picture is not black";
 }
 
 } // namespace
