@@ -1,18 +1,24 @@
 /*
  * Measuring and drawing a 40-character line with CFont.
  *
- * The font is baked from DejaVu Sans at 24 pixels and read back by CFont;
- * quads go to the in-memory engine of the tests, which copies each one into
- * its record. Items are characters: the per-character cost is the inverse
- * of the items-per-second figure.
+ * The font is baked from DejaVu Sans at 24 pixels and read back by CFont
+ * through the resource cache. Drawing goes through the engine on the
+ * headless platform into the recording device, which logs every batch with
+ * its vertices; a scene is ended and a new one begun every 100 lines, and
+ * that cost is part of the figure. Items are characters: the cost per
+ * character is the inverse of the items-per-second figure.
  */
 #include <benchmark/benchmark.h>
 
-#include <cstring>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "platform/headless/recording_device.h"
 #include "services/resources/font.h"
-#include "support/resource_test_engine.h"
+#include "services/resources/resource_cache.h"
+#include "support/test_support.h"
 #include "tools/bake/fonts/font_baker.h"
 
 namespace {
@@ -21,8 +27,10 @@ const char kLine[] = "The quick brown fox jumps over 12 lazy d";
 static_assert(sizeof(kLine) - 1 == 40, "a 40-character line");
 
 struct BakedSetup {
-    ResourceTestEngine engine;
-    CFont font;
+    HeadlessEnv env;
+    std::unique_ptr<CResourceCache> cache;
+    Engine* engine = nullptr;
+    CFont* font = nullptr;
     bool ok = false;
 
     BakedSetup()
@@ -33,12 +41,29 @@ struct BakedSetup {
         std::vector<uint8_t> png;
         if (!BakeFontToMemory(spec, &baked, nullptr) || !BakeEncodePng(baked.image, &png, nullptr))
             return;
-        std::string table = baked.Table();
-        engine.AddFile("f.png", png);
-        engine.AddFile("f.fnt", table);
-        ok = font.Load("f.fnt", "f.png");
-        font.spaceWidth = baked.spaceWidth;
-        engine.quads.reserve(4096);
+        env.programDir.Write("fonts/f.png", png);
+        env.programDir.Write("fonts/f.fnt", baked.Table());
+        env.programDir.Write("fonts/fonts.xml", "<font name=\"F\" tex=\"f.png\" fnt=\"f.fnt\" spacew=\"" +
+                                                    std::to_string(baked.spaceWidth) + "\"/>");
+        engine = env.StartEngine();
+        if (!engine || !Recording_Device())
+            return;
+        cache = std::make_unique<CResourceCache>();
+        ok = cache->LoadFonts() && (font = cache->GetFont("F")) && engine->Gfx_BeginScene();
+    }
+    ~BakedSetup()
+    {
+        if (ok)
+            engine->Gfx_EndScene();
+        cache.reset();
+    }
+    // Every 100 lines the scene is presented and a new one begun.
+    void Step(int64_t iteration)
+    {
+        if (iteration % 100 == 99) {
+            engine->Gfx_EndScene();
+            engine->Gfx_BeginScene();
+        }
     }
 };
 
@@ -50,7 +75,7 @@ void BM_MeasureLine(benchmark::State& state)
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(s.font.GetTextWidth(kLine, 1.0));
+        benchmark::DoNotOptimize(s.font->GetTextWidth(kLine, 1.0));
     state.SetItemsProcessed(state.iterations() * 40);
 }
 BENCHMARK(BM_MeasureLine);
@@ -62,10 +87,10 @@ void BM_DrawLine(benchmark::State& state)
         state.SkipWithError("font did not bake");
         return;
     }
+    int64_t n = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(s.font.RenderAlpha(10, 20, kLine, 0.75, 1.0, -1));
-        if (s.engine.quads.size() > 4000)
-            s.engine.quads.clear();
+        benchmark::DoNotOptimize(s.font->RenderAlpha(10, 20, kLine, 0.75, 1.0, -1));
+        s.Step(n++);
     }
     state.SetItemsProcessed(state.iterations() * 40);
 }
@@ -78,11 +103,11 @@ void BM_MeasureAndDrawLine(benchmark::State& state)
         state.SkipWithError("font did not bake");
         return;
     }
+    int64_t n = 0;
     for (auto _ : state) {
-        double w = s.font.GetTextWidth(kLine, 1.0);
-        benchmark::DoNotOptimize(s.font.RenderAlpha(683 - w / 2, 20, kLine, 1.0, 1.0, -1));
-        if (s.engine.quads.size() > 4000)
-            s.engine.quads.clear();
+        double w = s.font->GetTextWidth(kLine, 1.0);
+        benchmark::DoNotOptimize(s.font->RenderAlpha(683 - w / 2, 20, kLine, 1.0, 1.0, -1));
+        s.Step(n++);
     }
     state.SetItemsProcessed(state.iterations() * 40);
 }
