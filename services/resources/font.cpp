@@ -171,10 +171,14 @@ void CFont::WrapText(char* text, double scale, double maxWidth) const
     }
 }
 
+FontDrawObserver g_fontDrawObserver = nullptr;
+
 double CFont::Render(double x, double y, const char* text, uint32_t colour, double scale, int blend) const
 {
     if (!text)
         return x;
+    if (g_fontDrawObserver)
+        g_fontDrawObserver(this, x, y, text, colour, scale);
     if (blend == -1)
         blend = BLEND_DEFAULT;
     const double unitX = scaleX * scale;

@@ -18,6 +18,13 @@
 
 #include "engine/engine.h"
 
+class CFont;
+
+// A test instrument: when set, called with every text that CFont::Render
+// draws, before it is drawn. Null (the default) in the game.
+using FontDrawObserver = void (*)(const CFont* font, double x, double y, const char* text, uint32_t colour, double scale);
+extern FontDrawObserver g_fontDrawObserver;
+
 class CFont {
 public:
     // One glyph record.
