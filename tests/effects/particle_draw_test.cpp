@@ -4,7 +4,9 @@
 
 #include "effects/particle_system.h"
 #include "services/resources/texture.h"
+#include "platform/headless/recording_device.h"
 #include "support/resource_test_engine.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -180,4 +182,54 @@ TEST_F(ParticleDrawTest, ClippedDrawing)
         EXPECT_FLOAT_EQ(q.v[2].tx, c.u1) << c.name;
         EXPECT_FLOAT_EQ(q.v[2].ty, c.v1) << c.name;
     }
+}
+
+// Through the real engine into the recording graphics device: the quads of
+// one system share texture and blend mode, so they batch into draws of at
+// most 1000 quads.
+TEST(ParticleDrawDevice, FullSystemBatchesIntoTwoDraws)
+{
+    HeadlessEnv env;
+    Engine* engine = env.StartEngine();
+    ASSERT_NE(engine, nullptr);
+    HTEXTURE handle = engine->Texture_Create(16, 16);
+    ASSERT_NE(handle, 0u);
+    CTexture tex(handle);
+    CParticleDesc desc;
+    desc.texture = &tex;
+    desc.Lifetime = -1;
+    desc.nEmission = 20000;
+    desc.ParticleLifeMin = desc.ParticleLifeMax = 10;
+    desc.SizeStart = desc.SizeEnd = 1;
+    desc.ParticleWidth = desc.ParticleHeight = 16;
+    desc.ColorStartR = desc.ColorStartG = desc.ColorStartB = desc.ColorStartA = 1;
+    desc.ColorEndR = desc.ColorEndG = desc.ColorEndB = desc.ColorEndA = 1;
+    desc.BlendMode = BLEND_ALPHABLEND;
+    CParticleSystem ps;
+    ps.SetDesc(&desc);
+    ps.FireAt(683, 384);
+    ps.Update(0.125f);
+    ASSERT_EQ(ps.liveCount, 1500);
+
+    ASSERT_TRUE(engine->Gfx_BeginScene());
+    ps.Render(1.0);
+    engine->Gfx_EndScene();
+    RecordingDevice* dev = Recording_Device();
+    ASSERT_NE(dev, nullptr);
+    ASSERT_EQ(dev->lastFrame.size(), 2u);
+    EXPECT_EQ(dev->lastFrame[0].primitiveCount, 2000) << "1000 quads, two triangles each";
+    EXPECT_EQ(dev->lastFrame[1].primitiveCount, 1000);
+    for (const RecordedDraw& d : dev->lastFrame) {
+        EXPECT_TRUE(d.indexed);
+        EXPECT_EQ(d.texture[0], handle);
+    }
+    // The first particle's quad leads the first draw: its corners are 16
+    // pixels apart around its position.
+    const std::vector<RecordedVertex>& v = dev->lastFrame[0].vertices;
+    ASSERT_GE(v.size(), 6u);
+    const CParticle& first = ps.pool[ps.pool.First()];
+    EXPECT_FLOAT_EQ(v[0].x, first.x);
+    EXPECT_FLOAT_EQ(v[0].y, first.y);
+    EXPECT_FLOAT_EQ(v[1].x, first.x + 16);
+    engine->Texture_Free(handle);
 }
