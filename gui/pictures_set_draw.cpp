@@ -18,6 +18,7 @@
 #include "effects/beam_particle_system.h"
 #include "effects/particle_system.h"
 #include "engine/engine.h"
+#include "gui/draw.h"
 #include "gui/pictures_set_local.h"
 #include "services/media/video_clip.h"
 #include "services/resources/font.h"
@@ -50,22 +51,8 @@ void CentreScaled(const CTexture* picture, const CPictureElement& e, double* x, 
 void DrawShade(double alpha)
 {
     uint32_t a = AlphaToByte(alpha);
-    if (!g_engine || a == 0)
-        return;
-    engineQuad q {};
-    const float corners[4][2] = {{0.0f, 0.0f}, {float(kScreenW), 0.0f}, {float(kScreenW), float(kScreenH)},
-                                 {0.0f, float(kScreenH)}};
-    for (int i = 0; i < 4; ++i) {
-        q.v[i].x = corners[i][0];
-        q.v[i].y = corners[i][1];
-        q.v[i].z = 0.0f;
-        q.v[i].col = a << 24;
-        q.v[i].tx = 0.0f;
-        q.v[i].ty = 0.0f;
-    }
-    q.tex = 0;
-    q.blend = BLEND_ALPHABLEND;
-    g_engine->Gfx_RenderQuad(&q);
+    if (a != 0)
+        DrawFilledRect(0, 0, kScreenW, kScreenH, a << 24);
 }
 
 // One coordinate of a text: left of the box, right-aligned in it, or

@@ -1,30 +1,128 @@
 /*
- * The program's entry: builds the system, runs the frame loop, tears the
- * system down.
+ * The program's spine: the entry builds every singleton in a fixed order,
+ * runs the engine's frame loop and tears the system down again; the frame
+ * and render callbacks make up one frame.
+ *
+ * Start-up stops only when the engine cannot be made or cannot start; a
+ * missing resource pack or sound device leaves the game running without
+ * them. Everything runs on the main thread.
  */
 #include "shell/entry.h"
 
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_local.h"
+#include "gui/cursor.h"
+#include "gui/render_list.h"
+#include "gui/widget.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
+#include "platform/system.h"
 #include "platform/window.h"
+#include "services/media/shutdown_flag.h"
+#include "services/media/sound_manager.h"
+#include "services/persistence/profiles.h"
+#include "services/persistence/settings.h"
+#include "services/resources/resource_cache.h"
+#include "services/resources/resource_pack.h"
+#include "services/resources/string_table.h"
+#include "shell/app.h"
 
 namespace {
 
 bool FrameFunc()
 {
+    float dt = g_engine->Timer_GetDelta();
+    engineInputEvent ev;
+    while (g_engine->Input_GetEvent(&ev)) {
+        if (!g_settings->OnInputEvent(&ev))
+            g_widgetManager->OnInputEvent(ev);
+    }
+    g_updaters->UpdateAll(dt);
+    g_widgetManager->Update(dt);
+    g_app->Step(dt);
+    g_cursor->Update();
+    g_soundManager->Update(double(dt));
+    g_widgetManager->DeleteRetiredWindows();
+    g_settings->ApplyPendingVideoMode();
+    g_profiles->AddTotalTime(double(dt));
     return false;
 }
 
 bool RenderFunc()
 {
-    if (g_engine->Gfx_BeginScene(0)) {
-        g_engine->Gfx_Clear(0);
-        g_engine->Gfx_EndScene();
-    }
+    if (!g_engine->Gfx_BeginScene(0))
+        return false;
+    g_engine->Gfx_Clear(0);
+    g_renderList->RenderAll();
+    g_cursor->Render();
+    g_engine->Gfx_EndScene();
     return false;
+}
+
+bool GfxRestoreFunc()
+{
+    return true;
+}
+
+bool FocusLostFunc()
+{
+    return false;
+}
+
+bool FocusGainFunc()
+{
+    if (g_soundManager)
+        g_soundManager->RefreshMusicVolume();
+    return false;
+}
+
+// Where the engine and the settings reach the layers above them.
+void InstallHooks()
+{
+    g_engineHooks.packGetFile = ResourcePack_GetFile;
+    g_engineHooks.getText = Strings_GetText;
+    g_engineHooks.setVideoMode = Settings_SetVideoMode;
+    g_engineHooks.saveSettings = Settings_Save;
+    g_engineHooks.settingsFullscreen = Settings_Fullscreen;
+    g_engineHooks.profileFileExists = CProfiles::ProfileFileExists;
+
+    g_settingsHooks.applySoundVolumes = [] {
+        if (g_soundManager)
+            g_soundManager->ApplySettingsVolumes();
+    };
+    g_settingsHooks.updateSystemCursor = [] {
+        if (g_cursor)
+            g_cursor->UpdateSystemCursor();
+    };
+    g_settingsHooks.rescaleFonts = [] {
+        if (g_resourceCache)
+            g_resourceCache->RescaleFonts();
+    };
+    g_settingsHooks.screenResized = [] {
+        if (g_widgetManager)
+            g_widgetManager->OnScreenResized();
+    };
+    g_settingsHooks.updateCursorScale = [] {
+        if (g_cursor)
+            g_cursor->UpdateScale();
+    };
+}
+
+void RemoveHooks()
+{
+    g_engineHooks = EngineHooks();
+    g_settingsHooks = SettingsHooks();
+}
+
+// The pack and the string table live until the end of the run; they are
+// freed here so that a run leaves nothing behind (tests run several).
+void FreeLongLived()
+{
+    delete g_resourcePack;
+    g_resourcePack = nullptr;
+    delete g_strings;
+    g_strings = nullptr;
 }
 
 } // namespace
@@ -32,18 +130,40 @@ bool RenderFunc()
 int GameMain(Platform* platform)
 {
     g_platform = platform;
+    g_shuttingDown = false;
+    CanWorkInWindowedMode = true;
+
+    // 1. The engine.
     g_engine = engineCreate(ENGINE_VERSION);
     if (!g_engine) {
         platform->dialogs->MessageBox("Cannot initialize system", "Quillmoor6", MessageBoxIcon::Error);
+        g_platform = nullptr;
         return 0;
     }
+    InstallHooks();
     g_engine->System_SetStateString(ENGINE_LOGFILE, "Quillmoor6.log");
 
-    int w, h;
-    platform->windows->GetScreenSize(&w, &h);
-    if (w <= 1366 || h <= 768)
-        CanWorkInWindowedMode = false;
+    // 3. DPI awareness, where the platform has it (this one does not).
+    unsigned major = 0, minor = 0;
+    Platform_GetVersion(&major, &minor);
+    g_engine->System_Log("Windows version %u.%u", major, minor);
+    if (major >= 6 && minor >= 2) {
+        if (auto setDpiAware = reinterpret_cast<int (*)()>(Platform_FindSystemFunction("user32.dll", "SetProcessDPIAware"))) {
+            g_engine->System_Log("setDPIAware");
+            setDpiAware();
+        } else {
+            g_engine->System_Log("cannot find SetProcessDPIAware");
+        }
+    }
 
+    // 4. A window only on a desktop larger than the virtual screen.
+    int screenW = 0, screenH = 0;
+    platform->windows->GetScreenSize(&screenW, &screenH);
+    if (screenW <= 1366 || screenH <= 768)
+        CanWorkInWindowedMode = false;
+    g_engine->System_Log("Initial mode:%dx%d -> CanWorkInWindowedMode=%d", screenW, screenH, CanWorkInWindowedMode ? 1 : 0);
+
+    // 5. Engine states.
     g_engine->System_SetStateString(ENGINE_ICON, MAKEINTRESOURCE(101));
     g_engine->System_SetStateString(ENGINE_TITLE, "Quillmoor 6");
     g_engine->System_SetStateBool(ENGINE_SHOWSPLASH, false);
@@ -51,30 +171,96 @@ int GameMain(Platform* platform)
     g_engine->System_SetStateBool(ENGINE_ZBUFFER, true);
     g_engine->System_SetStateBool(ENGINE_ZTEST, false);
     g_engine->System_SetStateInt(ENGINE_FPS, ENGINE_FPS_VSYNC);
-    g_engine->System_SetStateBool(ENGINE_WINDOWED, CanWorkInWindowedMode);
-    g_engine->System_SetStateBool(ENGINE_WIDESCREEN, true);
-    g_engine->System_SetStateInt(ENGINE_SCREENWIDTH, 1366);
-    g_engine->System_SetStateInt(ENGINE_SCREENHEIGHT, 768);
-    g_engine->System_SetStateBool(ENGINE_TEXTUREFILTER, false);
 
+    // 6. - 8. Settings, resource pack, strings.
+    g_settings = new CSettings();
+    g_settings->Init();
+    g_settings->Save();
+    g_resourcePack = new CResourcePack();
+    if (!g_resourcePack->Open())
+        g_engine->System_Log("Error: resource pack init failure");
+    g_strings = new CStringTable();
+    g_strings->Load();
+
+    // 9. The system.
+    g_engine->System_SetStateBool(ENGINE_TEXTUREFILTER, false);
     if (!g_engine->System_Initiate()) {
         platform->dialogs->MessageBox("Cannot initialize system, please reinstall", "Dunmere", MessageBoxIcon::Error);
+        delete g_settings;
+        g_settings = nullptr;
         g_engine->System_Shutdown();
         g_engine->Release();
         g_engine = nullptr;
+        RemoveHooks();
+        FreeLongLived();
         g_platform = nullptr;
         return 0;
     }
 
+    // 10. The singletons.
+    g_renderList = new CRenderList();
+    g_widgetManager = new CWidgetManager();
+    g_updaters = new CUpdaterList();
+    g_resourceCache = new CResourceCache();
+    g_profiles = new CProfiles();
+    g_profiles->Load();
+    g_cursor = new CCursor();
+    g_cursor->Init();
+    g_soundManager = new CSoundManager();
+    if (!g_soundManager->Init())
+        g_engine->System_Log("Error: sound init failure");
+
+    // 11. The callbacks; no exit callback, so closing is never refused.
     g_engine->System_SetStateFunc(ENGINE_FRAMEFUNC, FrameFunc);
     g_engine->System_SetStateFunc(ENGINE_RENDERFUNC, RenderFunc);
+    g_engine->System_SetStateFunc(ENGINE_GFXRESTOREFUNC, GfxRestoreFunc);
+    g_engine->System_SetStateFunc(ENGINE_FOCUSLOSTFUNC, FocusLostFunc);
+    g_engine->System_SetStateFunc(ENGINE_FOCUSGAINFUNC, FocusGainFunc);
+
+    // 12. The application, starting with the logo screen.
+    g_app = new CBrackwynApp();
+    g_updaters->Add(&g_app->volumeSetter);
+    g_app->logoGUI.Start();
+
+    // 13. The frame loop.
+    g_engine->System_Log("engine->System_Start();");
     g_engine->System_Start();
 
+    // Tear-down.
+    g_shuttingDown = true;
     g_engine->System_SetStateFunc(ENGINE_FRAMEFUNC, nullptr);
     g_engine->System_SetStateFunc(ENGINE_RENDERFUNC, nullptr);
+    g_engine->System_SetStateFunc(ENGINE_GFXRESTOREFUNC, nullptr);
+
+    g_widgetManager->Clear();
+    delete g_widgetManager;
+    g_widgetManager = nullptr;
+    delete g_cursor;
+    g_cursor = nullptr;
+    if (g_profiles->GetProfileCount() > 0)
+        g_profiles->Save();
+    delete g_profiles;
+    g_profiles = nullptr;
+    g_soundManager->Shutdown();
+    delete g_soundManager;
+    g_soundManager = nullptr;
+    g_updaters->Remove(&g_app->volumeSetter);
+    delete g_app;
+    g_app = nullptr;
+    delete g_renderList;
+    g_renderList = nullptr;
+    delete g_updaters;
+    g_updaters = nullptr;
+    delete g_resourceCache;
+    g_resourceCache = nullptr;
+
+    delete g_settings;
+    g_settings = nullptr;
     g_engine->System_Shutdown();
     g_engine->Release();
     g_engine = nullptr;
+    RemoveHooks();
+    FreeLongLived();
     g_platform = nullptr;
     return 0;
 }
