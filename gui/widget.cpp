@@ -79,10 +79,15 @@ CWidgetWnd::CWidgetWnd() = default;
 
 CWidgetWnd::~CWidgetWnd()
 {
-    // A window still holding widgets deletes them (the ones it owns).
+    // A window still holding widgets deletes the ones it owns; the same
+    // care as in ClearWidgets about who is alive when.
+    std::vector<CWidget*> owned;
     for (CWidget* w : m_widgets)
         if (w && !w->notOwnedByWindow)
-            delete w;
+            owned.push_back(w);
+    m_widgets.clear();
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it)
+        delete *it;
 }
 
 void CWidgetWnd::ComputeScreenRect()
@@ -311,9 +316,15 @@ void CWidgetWnd::ClearWidgets()
     m_needsCompact = false;
     if (g_renderList)
         g_renderList->RemoveObject(Renderable());
-    for (auto it = widgets.rbegin(); it != widgets.rend(); ++it)
-        if (*it && !(*it)->notOwnedByWindow)
-            delete *it;
+    // Which widgets to delete is settled while all of them are alive: a
+    // widget's destructor may delete a widget it made that the window does
+    // not own (a screen and its layout).
+    std::vector<CWidget*> owned;
+    for (CWidget* w : widgets)
+        if (w && !w->notOwnedByWindow)
+            owned.push_back(w);
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it)
+        delete *it;
 }
 
 // ---------------------------------------------------------------------------

@@ -39,7 +39,9 @@ public:
     bool Step(float dt);
 
     CSoundVolumeSetter volumeSetter;
-    int state = APP_STATE_LOGO;
+    // Written on the main thread only; atomic so a watcher (a test driving
+    // the real platform from another thread) may read it.
+    std::atomic<int> state { APP_STATE_LOGO };
     CLogoGUI logoGUI;
     CGameGUI gameGUI;
     CLoadingGUI loadingGUI;

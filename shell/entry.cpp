@@ -9,6 +9,7 @@
  */
 #include "shell/entry.h"
 
+#include "effects/effects_loaders.h"
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_local.h"
@@ -21,6 +22,7 @@
 #include "platform/window.h"
 #include "services/media/shutdown_flag.h"
 #include "services/media/sound_manager.h"
+#include "services/media/video_clip.h"
 #include "services/persistence/profiles.h"
 #include "services/persistence/settings.h"
 #include "services/resources/resource_cache.h"
@@ -127,14 +129,16 @@ void FreeLongLived()
 
 } // namespace
 
-int GameMain(Platform* platform)
+int GameMain(Platform* platform, Engine* (*create)(int version))
 {
+    if (!create)
+        create = engineCreate;
     g_platform = platform;
     g_shuttingDown = false;
     CanWorkInWindowedMode = true;
 
     // 1. The engine.
-    g_engine = engineCreate(ENGINE_VERSION);
+    g_engine = create(ENGINE_VERSION);
     if (!g_engine) {
         platform->dialogs->MessageBox("Cannot initialize system", "Quillmoor6", MessageBoxIcon::Error);
         g_platform = nullptr;
@@ -202,6 +206,7 @@ int GameMain(Platform* platform)
     g_widgetManager = new CWidgetManager();
     g_updaters = new CUpdaterList();
     g_resourceCache = new CResourceCache();
+    Effects_InstallResourceLoaders();
     g_profiles = new CProfiles();
     g_profiles->Load();
     g_cursor = new CCursor();
@@ -244,6 +249,7 @@ int GameMain(Platform* platform)
     g_soundManager->Shutdown();
     delete g_soundManager;
     g_soundManager = nullptr;
+    Video_ReleaseGraph();
     g_updaters->Remove(&g_app->volumeSetter);
     delete g_app;
     g_app = nullptr;

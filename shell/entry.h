@@ -3,8 +3,12 @@
 
 struct Platform;
 
+class Engine;
+
 // The program: start-up, the frame loop and tear-down on the given platform,
-// which becomes g_platform for the run. Returns the process exit code.
-int GameMain(Platform* platform);
+// which becomes g_platform for the run. Returns the process exit code (0 on
+// every path, as the game always did). create makes the engine; tests pass
+// one that fails.
+int GameMain(Platform* platform, Engine* (*create)(int version) = nullptr);
 
 #endif

@@ -235,3 +235,36 @@ TEST_F(WidgetWindowTest, NoWindowTakesNoEvent)
 }
 
 } // namespace
+
+namespace {
+
+// A widget that makes another widget the window does not own and deletes it
+// with itself, as a screen does with its layout.
+struct Maker : CWidget {
+    explicit Maker(CWidgetWnd* w)
+    {
+        made = new Made;
+        made->notOwnedByWindow = true;
+        w->AddWidget(made); // before the maker itself: the list holds it first
+    }
+    ~Maker() override { delete made; }
+    void Render() override {}
+    struct Made : CWidget {
+        void Render() override {}
+    };
+    Made* made;
+};
+
+TEST_F(WidgetWindowTest, ClearingSurvivesAWidgetThatDeletesAnother)
+{
+    env.programDir.Write("dialogs/w.txt", "<window w=\"1366\" h=\"768\" id=\"7\"/>");
+    ASSERT_TRUE(manager.SetMainDialog("dialogs\\w.txt", &sink, nullptr));
+    CWidgetMainWnd* w = manager.MainWindow();
+    w->AddWidget(new Maker(w));
+    ASSERT_EQ(w->WidgetCount(), 2u);
+    manager.RetireMainWindow();
+    manager.DeleteRetiredWindows(); // under the sanitizers: no use after free
+    EXPECT_EQ(renderList.Count(), 0u);
+}
+
+} // namespace

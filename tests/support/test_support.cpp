@@ -53,7 +53,8 @@ bool TempDir::Exists(const std::string& relative) const
 
 HeadlessEnv::HeadlessEnv(HeadlessOptions options)
 {
-    options.programFolder = programDir.Path();
+    if (options.programFolder.empty())
+        options.programFolder = programDir.Path();
     options.userFolder = userDir.Path() + "Quillmoor6/";
     platform = HeadlessPlatform_Create(options);
     g_platform = platform.get();

@@ -32,7 +32,8 @@ private:
 };
 
 // The headless platform installed as g_platform for one test, with scratch
-// program and per-user folders. Releases an engine it created.
+// program and per-user folders (a program folder given in the options is
+// kept, e.g. the baked content tree). Releases an engine it created.
 class HeadlessEnv {
 public:
     explicit HeadlessEnv(HeadlessOptions options = HeadlessOptions());
