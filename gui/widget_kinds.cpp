@@ -8,6 +8,7 @@
 
 #include <tinyxml.h>
 
+#include "gui/draw.h"
 #include "services/resources/font.h"
 #include "services/resources/resource_cache.h"
 #include "services/resources/texture.h"
@@ -60,31 +61,6 @@ CFont* Font(const char* name)
 bool Required(const TiXmlElement* e, const char* name, int* out)
 {
     return e->QueryIntAttribute(name, out) == TIXML_SUCCESS;
-}
-
-void SetQuad(engineQuad& q, double l, double t, double r, double b, const CTexture* pic, uint32_t col = 0xFFFFFFFF)
-{
-    const float xs[4] = { float(l), float(r), float(r), float(l) };
-    const float ys[4] = { float(t), float(t), float(b), float(b) };
-    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-    if (pic) {
-        u0 = pic->tx0;
-        v0 = pic->ty0;
-        u1 = pic->tx1;
-        v1 = pic->ty1;
-    }
-    const float us[4] = { u0, u1, u1, u0 };
-    const float vs[4] = { v0, v0, v1, v1 };
-    for (int i = 0; i < 4; ++i) {
-        q.v[i].x = xs[i];
-        q.v[i].y = ys[i];
-        q.v[i].z = 0;
-        q.v[i].col = col;
-        q.v[i].tx = us[i];
-        q.v[i].ty = vs[i];
-    }
-    q.tex = pic ? pic->texture : 0;
-    q.blend = BLEND_DEFAULT;
 }
 
 // Where a text of width w (height h) goes in [lo, hi) by an alignment.
@@ -266,7 +242,7 @@ void CButtonWidget::Update(float dt, bool active)
 
 void CButtonWidget::Layout()
 {
-    SetQuad(quad, left, top, right, bottom, normal);
+    FillQuad(quad, left, top, right, bottom, normal);
 }
 
 void CButtonWidget::Render()
@@ -287,7 +263,7 @@ void CButtonWidget::Render()
     default: break;
     }
     if (single) {
-        SetQuad(quad, left, top, right, bottom, single);
+        FillQuad(quad, left, top, right, bottom, single);
         g_engine->Gfx_RenderQuad(&quad);
         return;
     }
@@ -392,7 +368,7 @@ void CEditBoxWidget::Render()
     int a = cursorPhase <= 0.5 ? int(std::lround(cursorPhase * 2 * 255)) : 255 - int(std::lround((cursorPhase - 0.5) * 2 * 255));
     a = std::clamp(a, 0, 255);
     double cx = tx + tw;
-    SetQuad(cursorQuad, cx, top, cx + 3, top + lh, nullptr);
+    FillQuad(cursorQuad, cx, top, cx + 3, top + lh, nullptr);
     for (int i = 0; i < 4; ++i)
         cursorQuad.v[i].col = WithAlpha(cursorColor[i], a);
     g_engine->Gfx_RenderQuad(&cursorQuad);
@@ -533,7 +509,7 @@ void CSelectionListWidget::Render()
 
         if (item == selected && marker) {
             engineQuad q {};
-            SetQuad(q, left - sMarkerX1, rowTop - sMarkerY1, right + sMarkerX2, rowTop + step + sMarkerY2, marker);
+            FillQuad(q, left - sMarkerX1, rowTop - sMarkerY1, right + sMarkerX2, rowTop + step + sMarkerY2, marker);
             g_engine->Gfx_RenderQuad(&q);
         }
 
@@ -560,7 +536,7 @@ void CSelectionListWidget::Render()
         double ty = top + sThumbY1 + (sThumbY2 - sThumbY1) * f;
         double tx = left + sThumbX;
         engineQuad q {};
-        SetQuad(q, tx, ty, tx + sThumbW, ty + sThumbH, thumb);
+        FillQuad(q, tx, ty, tx + sThumbW, ty + sThumbH, thumb);
         g_engine->Gfx_RenderQuad(&q);
     }
 }
@@ -614,14 +590,14 @@ bool CImageWidget::ReadAttributes(const TiXmlElement* e)
 
 void CImageWidget::Layout()
 {
-    SetQuad(quad, left, top, right, bottom, picture, color);
+    FillQuad(quad, left, top, right, bottom, picture, color);
 }
 
 void CImageWidget::Render()
 {
     if (!g_engine)
         return;
-    SetQuad(quad, left, top, right, bottom, picture, color);
+    FillQuad(quad, left, top, right, bottom, picture, color);
     g_engine->Gfx_RenderQuad(&quad);
 }
 
@@ -707,7 +683,7 @@ void CSliderWidget::Render()
     double barRight = std::floor(left + range * value);
     if (bar && barRight > left) {
         engineQuad q {};
-        SetQuad(q, left, top, barRight, bottom, bar);
+        FillQuad(q, left, top, barRight, bottom, bar);
         float u1 = bar->tx0 + (bar->tx1 - bar->tx0) * float(value);
         q.v[1].tx = u1;
         q.v[2].tx = u1;
@@ -718,7 +694,7 @@ void CSliderWidget::Render()
         double kx = centre - sKnobW / 2.0;
         double ky = std::floor((top + bottom) / 2.0 - sKnobH / 2.0 + 2);
         engineQuad q {};
-        SetQuad(q, kx, ky, kx + sKnobW, ky + sKnobH + 2, knob);
+        FillQuad(q, kx, ky, kx + sKnobW, ky + sKnobH + 2, knob);
         g_engine->Gfx_RenderQuad(&q);
     }
 }
@@ -766,7 +742,7 @@ void CCheckBoxWidget::Layout()
     double t = std::floor((top + bottom) / 2 - ph / 2 + 0.5);
     double r = std::floor((left + right) / 2 + pw / 2 + 0.5);
     double b = std::floor((top + bottom) / 2 + ph / 2 + 0.5);
-    SetQuad(quad, l, t, r, b, picture);
+    FillQuad(quad, l, t, r, b, picture);
 }
 
 void CCheckBoxWidget::OnMouseDown(double px, double py)

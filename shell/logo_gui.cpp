@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "gui/draw.h"
 #include "gui/pictures_set.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -23,33 +24,6 @@ struct PhaseStep {
 
 // Folder pictures use phases 0..2, the maker's logo 3..5.
 const PhaseStep kPhases[6] = { { 1.0, 1 }, { 0.9, 0 }, { 1.0, -1 }, { 1.75, 1 }, { 0.85, 0 }, { 1.25, -1 } };
-
-void DrawRect(double l, double t, double r, double b, uint32_t colour, const CTexture* pic)
-{
-    engineQuad q {};
-    const float xs[4] = { float(l), float(r), float(r), float(l) };
-    const float ys[4] = { float(t), float(t), float(b), float(b) };
-    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-    if (pic) {
-        u0 = pic->tx0;
-        v0 = pic->ty0;
-        u1 = pic->tx1;
-        v1 = pic->ty1;
-    }
-    const float us[4] = { u0, u1, u1, u0 };
-    const float vs[4] = { v0, v0, v1, v1 };
-    for (int i = 0; i < 4; ++i) {
-        q.v[i].x = xs[i];
-        q.v[i].y = ys[i];
-        q.v[i].z = 0;
-        q.v[i].col = colour;
-        q.v[i].tx = us[i];
-        q.v[i].ty = vs[i];
-    }
-    q.tex = pic ? pic->texture : 0;
-    q.blend = BLEND_ALPHABLEND;
-    g_engine->Gfx_RenderQuad(&q);
-}
 
 void VideoModeSize(int* w, int* h)
 {
@@ -172,13 +146,13 @@ void CLogoWidget::Render()
     if (!g_engine)
         return;
     if (phase >= 3) {
-        DrawRect(0, 0, 1366, 768, 0xFFFFFFFF, makerLogo);
+        DrawTexturedRect(makerLogo, 0, 0, 1366, 768);
     } else if (index < int(pictures.size())) {
-        DrawRect(left, top, right, bottom, 0xFFFFFFFF, pictures[size_t(index)].texture);
+        DrawTexturedRect(pictures[size_t(index)].texture, left, top, right, bottom);
     }
     if (alpha < 1) {
         uint32_t a = AlphaToByte(1.0 - alpha);
-        DrawRect(left, top, right, bottom, a << 24, nullptr);
+        DrawTexturedRect(nullptr, left, top, right, bottom, a << 24);
     }
 }
 
