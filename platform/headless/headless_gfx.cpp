@@ -686,6 +686,9 @@ bool RecordingDevice::ReadVertex(int index, RecordedVertex* out)
 
 void RecordingDevice::RecordDraw(int type, int primitiveCount, bool indexed, const std::vector<int>& order)
 {
+    ++drawCalls;
+    if (!Script().logDraws)
+        return;
     RecordedDraw d;
     d.primitiveType = type;
     d.primitiveCount = primitiveCount;
@@ -701,7 +704,6 @@ void RecordingDevice::RecordDraw(int type, int primitiveCount, bool indexed, con
     d.viewport = m_viewport;
     auto* rs = dynamic_cast<RecordingSurface*>(m_target);
     d.targetTexture = rs ? rs->TextureHandle() : 0;
-    ++drawCalls;
     frame.push_back(std::move(d));
 }
 
@@ -718,7 +720,7 @@ int32_t RecordingDevice::DrawPrimitive(int type, int startVertex, int primitiveC
         Misuse("DrawPrimitive past the end of the vertex buffer");
         return GFX_ERR_INVALIDCALL;
     }
-    std::vector<int> order(size_t(per * primitiveCount));
+    std::vector<int> order(Script().logDraws ? size_t(per * primitiveCount) : 0);
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = startVertex + int(i);
     RecordDraw(type, primitiveCount, false, order);
@@ -744,7 +746,7 @@ int32_t RecordingDevice::DrawIndexedPrimitive(int type, int minIndex, int numVer
         Misuse("DrawIndexedPrimitive past the end of the vertex buffer");
         return GFX_ERR_INVALIDCALL;
     }
-    std::vector<int> order(count);
+    std::vector<int> order(Script().logDraws ? count : 0);
     for (size_t i = 0; i < count; ++i) {
         uint16_t idx;
         std::memcpy(&idx, ib->data.data() + (size_t(startIndex) + i) * 2, 2);
@@ -752,7 +754,8 @@ int32_t RecordingDevice::DrawIndexedPrimitive(int type, int minIndex, int numVer
             Misuse("DrawIndexedPrimitive with an index outside its vertex range");
             return GFX_ERR_INVALIDCALL;
         }
-        order[i] = m_baseVertex + int(idx);
+        if (!order.empty())
+            order[i] = m_baseVertex + int(idx);
     }
     RecordDraw(type, primitiveCount, true, order);
     return GFX_OK;

@@ -105,6 +105,9 @@ struct RecordingScript {
     int failDepthSurfaces = 0;
     // The next n Reset calls fail with GFX_ERR_DEVICENOTRESET.
     int failResets = 0;
+    // Draws are written to the log with their vertices and states; off,
+    // they are only counted (long runs, benchmarks).
+    bool logDraws = true;
     // Textures are made with power-of-two sizes, as some devices do.
     bool padTexturesToPowerOfTwo = false;
     // Reset refuses while default-pool resources are alive.

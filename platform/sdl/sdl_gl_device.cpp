@@ -31,7 +31,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 #include "platform/gfx_device.h"
@@ -64,24 +66,22 @@ void main()
 }
 )";
 
-const char kFragmentShader[] = R"(#version 330 core
+// The fragment shader after its first line, which the program cache writes:
+// the stages' operations and arguments and the alpha test as constants
+// (c_stage, c_alphaFunc), so that each combination compiles to its own short
+// program.
+const char kFragmentShader[] = R"(
 in vec4 v_color;
 in vec2 v_uv0;
 in vec2 v_uv1;
-uniform sampler2D u_tex0;     // the stages' textures as minified
+uniform sampler2D u_tex0;
 uniform sampler2D u_tex1;
-uniform sampler2D u_tex0mag;  // the same textures as magnified
-uniform sampler2D u_tex1mag;
-uniform ivec2 u_aniso;        // a stage filters anisotropically when minified
-uniform int u_stage[12];   // per stage: colour op, arg 1, arg 2, alpha op, arg 1, arg 2
 uniform vec4 u_tfactor;
-uniform int u_alphaFunc;   // 0: no alpha test
 uniform float u_alphaRef;  // 0 .. 255
 out vec4 o_color;
 
 vec4 Arg(int a, vec4 tex, vec4 cur)
 {
-    a = a & 7;
     return a == 0 ? v_color : a == 2 ? tex : a == 3 ? u_tfactor : cur;
 }
 
@@ -105,42 +105,26 @@ float OpA(int op, float a1, float a2, float cur)
     return cur;
 }
 
-// A texel at most one pixel apart from its neighbour is magnified (or drawn
-// one to one) and takes the magnification filter, as the original device's
-// filter choice does; GL would apply the anisotropy there too.
-vec4 Sample(sampler2D minified, sampler2D magnified, vec2 uv, int aniso)
+vec4 Stage(int b, vec4 tex, vec4 cur)
 {
-    vec4 a = texture(minified, uv);
-    if (aniso == 0)
-        return a;
-    vec4 b = texture(magnified, uv);
-    vec2 size = vec2(textureSize(minified, 0));
-    vec2 dx = dFdx(uv * size);
-    vec2 dy = dFdy(uv * size);
-    return max(dot(dx, dx), dot(dy, dy)) <= 1.002 ? b : a;
-}
-
-vec4 Stage(int s, vec4 tex, vec4 cur)
-{
-    int b = s * 6;
-    vec3 rgb = OpRgb(u_stage[b], Arg(u_stage[b + 1], tex, cur).rgb, Arg(u_stage[b + 2], tex, cur).rgb, cur.rgb);
-    float a = OpA(u_stage[b + 3], Arg(u_stage[b + 4], tex, cur).a, Arg(u_stage[b + 5], tex, cur).a, cur.a);
+    vec3 rgb = OpRgb(c_stage[b], Arg(c_stage[b + 1], tex, cur).rgb, Arg(c_stage[b + 2], tex, cur).rgb, cur.rgb);
+    float a = OpA(c_stage[b + 3], Arg(c_stage[b + 4], tex, cur).a, Arg(c_stage[b + 5], tex, cur).a, cur.a);
     return vec4(rgb, a);
 }
 
 void main()
 {
     vec4 cur = v_color;
-    if (u_stage[0] != 1) {
-        cur = Stage(0, Sample(u_tex0, u_tex0mag, v_uv0, u_aniso.x), cur);
-        if (u_stage[6] != 1)
-            cur = Stage(1, Sample(u_tex1, u_tex1mag, v_uv1, u_aniso.y), cur);
+    if (c_stage[0] != 1) {
+        cur = Stage(0, texture(u_tex0, v_uv0), cur);
+        if (c_stage[6] != 1)
+            cur = Stage(6, texture(u_tex1, v_uv1), cur);
     }
-    if (u_alphaFunc != 0) {
+    if (c_alphaFunc != 0) {
         float a = floor(cur.a * 255.0 + 0.5);
-        bool pass = u_alphaFunc == 8 || (u_alphaFunc == 2 && a < u_alphaRef) || (u_alphaFunc == 3 && a == u_alphaRef)
-            || (u_alphaFunc == 4 && a <= u_alphaRef) || (u_alphaFunc == 5 && a > u_alphaRef)
-            || (u_alphaFunc == 6 && a != u_alphaRef) || (u_alphaFunc == 7 && a >= u_alphaRef);
+        bool pass = (c_alphaFunc == 2 && a < u_alphaRef) || (c_alphaFunc == 3 && a == u_alphaRef)
+            || (c_alphaFunc == 4 && a <= u_alphaRef) || (c_alphaFunc == 5 && a > u_alphaRef)
+            || (c_alphaFunc == 6 && a != u_alphaRef) || (c_alphaFunc == 7 && a >= u_alphaRef);
         if (!pass)
             discard;
     }
@@ -459,12 +443,22 @@ public:
     void BindBuffer(GLenum target, GLuint name);
 
 private:
-    bool CompileProgram();
+    // The program for the stage and alpha-test state in force, made on first
+    // use; null when it does not compile.
+    struct Program {
+        GLuint id = 0;
+        GLint uMatrix = -1, uHalfPixel = -1, uTexIndex = -1, uTwoSets = -1, uTfactor = -1, uAlphaRef = -1;
+    };
+    Program* ProgramFor(uint64_t key);
+    uint64_t ProgramKey() const;
+    GLuint CompileShader(GLenum kind, const std::string& source);
     bool MakeBackBuffer();
     bool ApplyDisplay(const GfxPresentParams& params);
     void ResetState();
     void BindTargetFramebuffer();
-    void ApplyDrawState();
+    // Brings GL in line with the state for a draw; false when no program can
+    // draw it.
+    bool ApplyDrawState();
     void ApplySampler(int stage);
     void Cap(GLenum cap, bool on, int* cache);
     bool Drawable() const;
@@ -476,17 +470,16 @@ private:
     GfxStateBlock m_state;
 
     // The device's own GL objects.
-    GLuint m_program = 0;
+    GLuint m_vertexShader = 0;
+    std::map<uint64_t, Program> m_programs;
+    Program* m_current = nullptr;
     GLuint m_vao = 0;
-    GLuint m_samplers[GFX_STAGE_COUNT] = {};    // units 0 and 1: as minified
-    GLuint m_magSamplers[GFX_STAGE_COUNT] = {}; // units 2 and 3: the same textures as magnified
+    GLuint m_samplers[GFX_STAGE_COUNT] = {};
     GLuint m_white = 0;
     GLuint m_backFbo = 0;
     GLuint m_targetFbo = 0;
     GlSurface m_backBuffer;
     GlSurface m_autoDepth;
-    GLint m_uMatrix = -1, m_uHalfPixel = -1, m_uTexIndex = -1, m_uTwoSets = -1, m_uStage = -1, m_uTfactor = -1,
-          m_uAlphaFunc = -1, m_uAlphaRef = -1, m_uAniso = -1;
     bool m_hasAnisotropy = false;
     float m_maxAnisotropy = 1.0f;
     int m_maxTextureSize = 0;
@@ -508,17 +501,17 @@ private:
     bool m_resetFailed = false;
 
     // What GL has now (-1: not known).
-    bool m_matrixDirty = true, m_stagesDirty = true, m_samplerDirty[GFX_STAGE_COUNT] = { true, true };
+    bool m_matrixDirty = true, m_samplerDirty[GFX_STAGE_COUNT] = { true, true };
     bool m_viewportDirty = true, m_attribsDirty = true;
+    bool m_halfPixelDirty = true, m_texIndexDirty = true, m_twoSetsDirty = true;
+    uint32_t m_glTfactor = 0;
+    int m_glAlphaRef = -1;
     int m_glBlend = -1, m_glDepthTest = -1, m_glCull = -1;
     GLenum m_glSrc = 0, m_glDst = 0, m_glDepthFunc = 0, m_glCullFace = 0;
     int m_glDepthMask = -1;
-    GLuint m_glTex[GFX_STAGE_COUNT * 2] = {};   // per unit
-    bool m_stageAniso[GFX_STAGE_COUNT] = {};
+    GLuint m_glTex[GFX_STAGE_COUNT] = {};
     GLuint m_glArrayBuffer = 0, m_glElementBuffer = 0;
     GLuint m_attribBuffer = 0;
-    int m_attribStride = 0;
-    uint32_t m_attribFvf = 0;
 
     std::vector<GlResource*> m_resources;
     std::mutex m_registryLock;
@@ -749,12 +742,13 @@ GlDevice::~GlDevice()
         m_resources.clear();
         m_registry.clear();
     }
-    if (m_program)
-        m_gl.DeleteProgram(m_program);
+    for (auto& entry : m_programs)
+        m_gl.DeleteProgram(entry.second.id);
+    if (m_vertexShader)
+        m_gl.DeleteShader(m_vertexShader);
     if (m_vao)
         m_gl.DeleteVertexArrays(1, &m_vao);
     m_gl.DeleteSamplers(GFX_STAGE_COUNT, m_samplers);
-    m_gl.DeleteSamplers(GFX_STAGE_COUNT, m_magSamplers);
     if (m_white)
         m_gl.DeleteTextures(1, &m_white);
     if (m_backFbo)
@@ -772,75 +766,121 @@ GlDevice::~GlDevice()
     SDL_GL_DeleteContext(m_context);
 }
 
-bool GlDevice::CompileProgram()
+GLuint GlDevice::CompileShader(GLenum kind, const std::string& source)
 {
-    auto compile = [this](GLenum kind, const char* source) -> GLuint {
-        GLuint s = m_gl.CreateShader(kind);
-        m_gl.ShaderSource(s, 1, &source, nullptr);
-        m_gl.CompileShader(s);
-        GLint ok = 0;
-        m_gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char log[1024] = {};
-            m_gl.GetShaderInfoLog(s, sizeof(log), nullptr, log);
-            std::fprintf(stderr, "OpenGL shader: %s\n", log);
-            m_gl.DeleteShader(s);
-            return 0;
-        }
-        return s;
-    };
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) {
-        if (vs)
-            m_gl.DeleteShader(vs);
-        if (fs)
-            m_gl.DeleteShader(fs);
-        return false;
-    }
-    m_program = m_gl.CreateProgram();
-    m_gl.AttachShader(m_program, vs);
-    m_gl.AttachShader(m_program, fs);
-    m_gl.LinkProgram(m_program);
-    m_gl.DeleteShader(vs);
-    m_gl.DeleteShader(fs);
+    GLuint shader = m_gl.CreateShader(kind);
+    const char* text = source.c_str();
+    m_gl.ShaderSource(shader, 1, &text, nullptr);
+    m_gl.CompileShader(shader);
     GLint ok = 0;
-    m_gl.GetProgramiv(m_program, GL_LINK_STATUS, &ok);
+    m_gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
         char log[1024] = {};
-        m_gl.GetProgramInfoLog(m_program, sizeof(log), nullptr, log);
-        std::fprintf(stderr, "OpenGL program: %s\n", log);
-        return false;
+        m_gl.GetShaderInfoLog(shader, sizeof(log), nullptr, log);
+        std::fprintf(stderr, "OpenGL shader: %s\n", log);
+        m_gl.DeleteShader(shader);
+        return 0;
     }
-    m_gl.UseProgram(m_program);
-    m_uMatrix = m_gl.GetUniformLocation(m_program, "u_matrix");
-    m_uHalfPixel = m_gl.GetUniformLocation(m_program, "u_halfPixel");
-    m_uTexIndex = m_gl.GetUniformLocation(m_program, "u_texIndex");
-    m_uTwoSets = m_gl.GetUniformLocation(m_program, "u_twoSets");
-    m_uStage = m_gl.GetUniformLocation(m_program, "u_stage");
-    m_uTfactor = m_gl.GetUniformLocation(m_program, "u_tfactor");
-    m_uAlphaFunc = m_gl.GetUniformLocation(m_program, "u_alphaFunc");
-    m_uAlphaRef = m_gl.GetUniformLocation(m_program, "u_alphaRef");
-    m_uAniso = m_gl.GetUniformLocation(m_program, "u_aniso");
-    m_gl.Uniform1i(m_gl.GetUniformLocation(m_program, "u_tex0"), 0);
-    m_gl.Uniform1i(m_gl.GetUniformLocation(m_program, "u_tex1"), 1);
-    m_gl.Uniform1i(m_gl.GetUniformLocation(m_program, "u_tex0mag"), 2);
-    m_gl.Uniform1i(m_gl.GetUniformLocation(m_program, "u_tex1mag"), 3);
-    return true;
+    return shader;
+}
+
+// The stage and alpha-test state a program depends on, packed: per stage the
+// two operations (5 bits each) and four arguments (3 bits each; modifiers are
+// not carried out), then the alpha function (4 bits). States that cannot
+// change the picture are left out, so they share a program.
+uint64_t GlDevice::ProgramKey() const
+{
+    uint64_t key = 0;
+    int shift = 0;
+    auto put = [&](uint32_t value, int bits) {
+        key |= uint64_t(value & ((1u << bits) - 1)) << shift;
+        shift += bits;
+    };
+    bool on = true;
+    for (int s = 0; s < GFX_STAGE_COUNT; ++s) {
+        const uint32_t* t = m_state.stageStates[s];
+        on = on && t[GFXTSS_COLOROP] != GFXTOP_DISABLE;
+        if (!on) {
+            put(GFXTOP_DISABLE, 5);
+            shift += 5 + 12;
+            continue;
+        }
+        auto op = [](uint32_t v) { return v < 32 ? v : 0u; };
+        put(op(t[GFXTSS_COLOROP]), 5);
+        put(t[GFXTSS_COLORARG1], 3);
+        put(t[GFXTSS_COLORARG2], 3);
+        put(op(t[GFXTSS_ALPHAOP]), 5);
+        put(t[GFXTSS_ALPHAARG1], 3);
+        put(t[GFXTSS_ALPHAARG2], 3);
+    }
+    const uint32_t* rs = m_state.renderStates;
+    uint32_t func = rs[GFXRS_ALPHATESTENABLE] ? rs[GFXRS_ALPHAFUNC] : 0;
+    put(func >= GFXCMP_ALWAYS ? 0 : func, 4);
+    return key;
+}
+
+GlDevice::Program* GlDevice::ProgramFor(uint64_t key)
+{
+    auto it = m_programs.find(key);
+    if (it != m_programs.end())
+        return it->second.id ? &it->second : nullptr;
+    Program& p = m_programs[key];
+    // The key back as constants: 12 stage values, then the alpha function.
+    int values[13];
+    uint64_t k = key;
+    for (int s = 0; s < GFX_STAGE_COUNT; ++s) {
+        const int bits[6] = { 5, 3, 3, 5, 3, 3 };
+        for (int f = 0; f < 6; ++f) {
+            values[s * 6 + f] = int(k & ((1u << bits[f]) - 1));
+            k >>= bits[f];
+        }
+    }
+    values[12] = int(k & 15);
+    std::string header = "#version 330 core\nconst int c_stage[12] = int[12](";
+    for (int i = 0; i < 12; ++i)
+        header += std::to_string(values[i]) + (i < 11 ? "," : ");\n");
+    header += "const int c_alphaFunc = " + std::to_string(values[12]) + ";\n";
+    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, header + kFragmentShader);
+    if (!fs)
+        return nullptr;
+    GLuint id = m_gl.CreateProgram();
+    m_gl.AttachShader(id, m_vertexShader);
+    m_gl.AttachShader(id, fs);
+    m_gl.LinkProgram(id);
+    m_gl.DeleteShader(fs);
+    GLint ok = 0;
+    m_gl.GetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        m_gl.GetProgramInfoLog(id, sizeof(log), nullptr, log);
+        std::fprintf(stderr, "OpenGL program: %s\n", log);
+        m_gl.DeleteProgram(id);
+        return nullptr;
+    }
+    p.id = id;
+    m_gl.UseProgram(id); // the caller makes it current and sets its uniforms
+    m_current = nullptr;
+    p.uMatrix = m_gl.GetUniformLocation(id, "u_matrix");
+    p.uHalfPixel = m_gl.GetUniformLocation(id, "u_halfPixel");
+    p.uTexIndex = m_gl.GetUniformLocation(id, "u_texIndex");
+    p.uTwoSets = m_gl.GetUniformLocation(id, "u_twoSets");
+    p.uTfactor = m_gl.GetUniformLocation(id, "u_tfactor");
+    p.uAlphaRef = m_gl.GetUniformLocation(id, "u_alphaRef");
+    m_gl.Uniform1i(m_gl.GetUniformLocation(id, "u_tex0"), 0);
+    m_gl.Uniform1i(m_gl.GetUniformLocation(id, "u_tex1"), 1);
+    return &p;
 }
 
 bool GlDevice::Init(const GfxPresentParams& params)
 {
-    if (!CompileProgram())
+    m_vertexShader = CompileShader(GL_VERTEX_SHADER, kVertexShader);
+    if (!m_vertexShader)
         return false;
     m_gl.GenVertexArrays(1, &m_vao);
     m_gl.BindVertexArray(m_vao);
     m_gl.GenSamplers(GFX_STAGE_COUNT, m_samplers);
-    m_gl.GenSamplers(GFX_STAGE_COUNT, m_magSamplers);
-    for (int s = 0; s < GFX_STAGE_COUNT; ++s) {
+    for (int s = 0; s < GFX_STAGE_COUNT; ++s)
         m_gl.BindSampler(GLuint(s), m_samplers[s]);
-        m_gl.BindSampler(GLuint(s + GFX_STAGE_COUNT), m_magSamplers[s]);
-    }
     m_gl.GenFramebuffers(1, &m_backFbo);
     m_gl.GenFramebuffers(1, &m_targetFbo);
 
@@ -853,8 +893,14 @@ bool GlDevice::Init(const GfxPresentParams& params)
     m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     m_glTex[0] = m_white;
 
-    m_hasAnisotropy = m_gl.HasExtension("GL_EXT_texture_filter_anisotropic")
-        || m_gl.HasExtension("GL_ARB_texture_filter_anisotropic");
+    // A software rasteriser's anisotropic filter blurs pictures drawn one to
+    // one, where the original device drew them exactly; it is offered only by
+    // hardware, and the engine falls back to linear filtering without it.
+    const char* renderer = reinterpret_cast<const char*>(m_gl.GetString(GL_RENDERER));
+    const bool software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+    m_hasAnisotropy = !software
+        && (m_gl.HasExtension("GL_EXT_texture_filter_anisotropic")
+            || m_gl.HasExtension("GL_ARB_texture_filter_anisotropic"));
     if (m_hasAnisotropy)
         m_gl.GetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &m_maxAnisotropy);
     m_gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
@@ -921,7 +967,7 @@ void GlDevice::ResetState()
     m_indices = nullptr;
     m_baseVertex = 0;
     m_inScene = false;
-    m_matrixDirty = m_stagesDirty = m_attribsDirty = true;
+    m_matrixDirty = m_attribsDirty = m_texIndexDirty = m_twoSetsDirty = true;
     m_target = &m_backBuffer;
     m_depth = GetDepthStencilSurface();
     BindTargetFramebuffer();
@@ -1289,9 +1335,11 @@ int32_t GlDevice::SetTextureStageState(int stage, int type, uint32_t value)
     case GFXTSS_MAXANISOTROPY:
         m_samplerDirty[stage] = true;
         break;
-    default:
-        m_stagesDirty = true;
+    case GFXTSS_TEXCOORDINDEX:
+        m_texIndexDirty = true;
         break;
+    default:
+        break; // the program key picks the change up
     }
     return GFX_OK;
 }
@@ -1357,27 +1405,34 @@ int32_t GlDevice::SetIndices(GfxIndexBuffer* buffer, int baseVertex)
 void GlDevice::ApplySampler(int s)
 {
     const uint32_t* t = m_state.stageStates[s];
-    const GLint mag =
-        (t[GFXTSS_MAGFILTER] == GFXTEXF_LINEAR || t[GFXTSS_MAGFILTER] == GFXTEXF_ANISOTROPIC) ? GL_LINEAR : GL_NEAREST;
-    const float level = t[GFXTSS_MINFILTER] == GFXTEXF_ANISOTROPIC
-        ? std::clamp(float(t[GFXTSS_MAXANISOTROPY]), 1.0f, m_maxAnisotropy) : 1.0f;
-    for (GLuint sampler : { m_samplers[s], m_magSamplers[s] }) {
-        const bool minified = sampler == m_samplers[s];
-        m_gl.SamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
-            minified ? MinFilter(t[GFXTSS_MINFILTER], t[GFXTSS_MIPFILTER]) : mag);
-        m_gl.SamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, mag);
-        m_gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressMode(t[GFXTSS_ADDRESSU]));
-        m_gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(t[GFXTSS_ADDRESSV]));
-        if (m_hasAnisotropy)
-            m_gl.SamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY, minified ? level : 1.0f);
+    const GLuint sampler = m_samplers[s];
+    m_gl.SamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, MinFilter(t[GFXTSS_MINFILTER], t[GFXTSS_MIPFILTER]));
+    m_gl.SamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
+        (t[GFXTSS_MAGFILTER] == GFXTEXF_LINEAR || t[GFXTSS_MAGFILTER] == GFXTEXF_ANISOTROPIC) ? GL_LINEAR : GL_NEAREST);
+    m_gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressMode(t[GFXTSS_ADDRESSU]));
+    m_gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(t[GFXTSS_ADDRESSV]));
+    if (m_hasAnisotropy) {
+        const bool aniso = t[GFXTSS_MINFILTER] == GFXTEXF_ANISOTROPIC || t[GFXTSS_MAGFILTER] == GFXTEXF_ANISOTROPIC;
+        const float level = aniso ? std::clamp(float(t[GFXTSS_MAXANISOTROPY]), 1.0f, m_maxAnisotropy) : 1.0f;
+        m_gl.SamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY, level);
     }
-    m_stageAniso[s] = m_hasAnisotropy && level > 1.0f;
     m_samplerDirty[s] = false;
 }
 
-void GlDevice::ApplyDrawState()
+bool GlDevice::ApplyDrawState()
 {
     const uint32_t* rs = m_state.renderStates;
+
+    Program* program = ProgramFor(ProgramKey());
+    if (!program)
+        return false;
+    if (program != m_current) {
+        m_gl.UseProgram(program->id);
+        m_current = program;
+        m_matrixDirty = m_halfPixelDirty = m_texIndexDirty = m_twoSetsDirty = true;
+        m_glTfactor = ~rs[GFXRS_TEXTUREFACTOR];
+        m_glAlphaRef = -1;
+    }
 
     Cap(GL_BLEND, rs[GFXRS_ALPHABLENDENABLE] != 0, &m_glBlend);
     GLenum src = BlendFactor(rs[GFXRS_SRCBLEND]), dst = BlendFactor(rs[GFXRS_DESTBLEND]);
@@ -1407,63 +1462,57 @@ void GlDevice::ApplyDrawState()
         m_glCullFace = face;
     }
 
-    m_gl.Uniform1i(m_uAlphaFunc, rs[GFXRS_ALPHATESTENABLE] ? GLint(rs[GFXRS_ALPHAFUNC]) : 0);
-    m_gl.Uniform1f(m_uAlphaRef, float(rs[GFXRS_ALPHAREF] & 0xFF));
-    uint32_t tf = rs[GFXRS_TEXTUREFACTOR];
-    m_gl.Uniform4f(m_uTfactor, float((tf >> 16) & 0xFF) / 255.0f, float((tf >> 8) & 0xFF) / 255.0f,
-        float(tf & 0xFF) / 255.0f, float(tf >> 24) / 255.0f);
-
-    if (m_stagesDirty) {
-        GLint stage[12];
-        for (int s = 0; s < GFX_STAGE_COUNT; ++s) {
-            const uint32_t* t = m_state.stageStates[s];
-            stage[s * 6 + 0] = GLint(t[GFXTSS_COLOROP]);
-            stage[s * 6 + 1] = GLint(t[GFXTSS_COLORARG1]);
-            stage[s * 6 + 2] = GLint(t[GFXTSS_COLORARG2]);
-            stage[s * 6 + 3] = GLint(t[GFXTSS_ALPHAOP]);
-            stage[s * 6 + 4] = GLint(t[GFXTSS_ALPHAARG1]);
-            stage[s * 6 + 5] = GLint(t[GFXTSS_ALPHAARG2]);
-        }
-        m_gl.Uniform1iv(m_uStage, 12, stage);
-        m_gl.Uniform2i(m_uTexIndex, GLint(m_state.stageStates[0][GFXTSS_TEXCOORDINDEX] & 1),
+    const int alphaRef = int(rs[GFXRS_ALPHAREF] & 0xFF);
+    if (alphaRef != m_glAlphaRef) {
+        m_gl.Uniform1f(program->uAlphaRef, float(alphaRef));
+        m_glAlphaRef = alphaRef;
+    }
+    const uint32_t tf = rs[GFXRS_TEXTUREFACTOR];
+    if (tf != m_glTfactor) {
+        m_gl.Uniform4f(program->uTfactor, float((tf >> 16) & 0xFF) / 255.0f, float((tf >> 8) & 0xFF) / 255.0f,
+            float(tf & 0xFF) / 255.0f, float(tf >> 24) / 255.0f);
+        m_glTfactor = tf;
+    }
+    if (m_texIndexDirty) {
+        m_gl.Uniform2i(program->uTexIndex, GLint(m_state.stageStates[0][GFXTSS_TEXCOORDINDEX] & 1),
             GLint(m_state.stageStates[1][GFXTSS_TEXCOORDINDEX] & 1));
-        m_stagesDirty = false;
+        m_texIndexDirty = false;
     }
-    if (m_samplerDirty[0] || m_samplerDirty[1]) {
-        for (int s = 0; s < GFX_STAGE_COUNT; ++s)
-            if (m_samplerDirty[s])
-                ApplySampler(s);
-        m_gl.Uniform2i(m_uAniso, m_stageAniso[0] ? 1 : 0, m_stageAniso[1] ? 1 : 0);
-    }
+    for (int s = 0; s < GFX_STAGE_COUNT; ++s)
+        if (m_samplerDirty[s])
+            ApplySampler(s);
 
     if (m_matrixDirty) {
         GfxMatrix m = MatrixMultiply(MatrixMultiply(m_state.world, m_state.view), m_state.projection);
-        m_gl.UniformMatrix4fv(m_uMatrix, 1, GL_FALSE, &m.m[0][0]);
+        m_gl.UniformMatrix4fv(program->uMatrix, 1, GL_FALSE, &m.m[0][0]);
         m_matrixDirty = false;
     }
     if (m_viewportDirty) {
         m_gl.Viewport(m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height);
         m_gl.DepthRange(m_viewport.minZ, m_viewport.maxZ);
-        m_gl.Uniform2f(m_uHalfPixel, 1.0f / float(m_viewport.width), 1.0f / float(m_viewport.height));
         m_viewportDirty = false;
+        m_halfPixelDirty = true;
+    }
+    if (m_halfPixelDirty) {
+        m_gl.Uniform2f(program->uHalfPixel, 1.0f / float(m_viewport.width), 1.0f / float(m_viewport.height));
+        m_halfPixelDirty = false;
     }
 
     for (int s = 0; s < GFX_STAGE_COUNT; ++s) {
         GlTexture* t = m_textures[s];
         GLuint name = t && t->name ? t->name : m_white;
-        for (int unit : { s, s + GFX_STAGE_COUNT }) {
-            if (name == m_glTex[unit] && !(t && unit == s))
-                continue;
-            m_gl.ActiveTexture(GLenum(GL_TEXTURE0 + unit));
-            if (name != m_glTex[unit]) {
-                m_gl.BindTexture(GL_TEXTURE_2D, name);
-                m_glTex[unit] = name;
-            }
-            if (t && unit == s)
-                t->Upload(m_gl);
+        if (name == m_glTex[s] && !t)
+            continue;
+        m_gl.ActiveTexture(GLenum(GL_TEXTURE0 + s));
+        if (name != m_glTex[s]) {
+            m_gl.BindTexture(GL_TEXTURE_2D, name);
+            m_glTex[s] = name;
         }
+        if (t)
+            t->Upload(m_gl);
     }
 
+    const bool two = m_fvf == GFXFVF_ENGINE2;
     if (m_attribsDirty || m_attribBuffer != m_stream->store.name) {
         BindBuffer(GL_ARRAY_BUFFER, m_stream->store.name);
         const GLsizei stride = GLsizei(m_stride);
@@ -1473,7 +1522,6 @@ void GlDevice::ApplyDrawState()
         m_gl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(12));
         m_gl.EnableVertexAttribArray(2);
         m_gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(16));
-        const bool two = m_fvf == GFXFVF_ENGINE2;
         if (two) {
             m_gl.EnableVertexAttribArray(3);
             m_gl.VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(24));
@@ -1481,12 +1529,15 @@ void GlDevice::ApplyDrawState()
             m_gl.DisableVertexAttribArray(3);
             m_gl.VertexAttrib4f(3, 0, 0, 0, 1);
         }
-        m_gl.Uniform1i(m_uTwoSets, two ? 1 : 0);
         m_attribBuffer = m_stream->store.name;
-        m_attribStride = m_stride;
-        m_attribFvf = m_fvf;
         m_attribsDirty = false;
+        m_twoSetsDirty = true;
     }
+    if (m_twoSetsDirty) {
+        m_gl.Uniform1i(program->uTwoSets, two ? 1 : 0);
+        m_twoSetsDirty = false;
+    }
+    return true;
 }
 
 int32_t GlDevice::DrawPrimitive(int type, int startVertex, int primitiveCount)
@@ -1502,7 +1553,8 @@ int32_t GlDevice::DrawPrimitive(int type, int startVertex, int primitiveCount)
         return GFX_OK;
     BindBuffer(GL_ARRAY_BUFFER, m_stream->store.name);
     m_stream->store.Upload(m_gl, GL_ARRAY_BUFFER, uint32_t(startVertex) * uint32_t(m_stride), uint32_t(end));
-    ApplyDrawState();
+    if (!ApplyDrawState())
+        return GFX_OK;
     m_gl.DrawArrays(type == GFXPT_LINELIST ? GL_LINES : GL_TRIANGLES, startVertex, per * primitiveCount);
     return GFX_OK;
 }
@@ -1524,7 +1576,8 @@ int32_t GlDevice::DrawIndexedPrimitive(int type, int minIndex, int numVertices, 
         return GFX_OK;
     BindBuffer(GL_ARRAY_BUFFER, m_stream->store.name);
     m_stream->store.Upload(m_gl, GL_ARRAY_BUFFER, uint32_t(vertexLo), uint32_t(vertexHi));
-    ApplyDrawState();
+    if (!ApplyDrawState())
+        return GFX_OK;
     // The element buffer belongs to the vertex array, which is always bound.
     BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indices->store.name);
     m_indices->store.Upload(m_gl, GL_ELEMENT_ARRAY_BUFFER, uint32_t(startIndex) * 2, uint32_t(indexEnd));

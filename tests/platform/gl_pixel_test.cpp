@@ -193,6 +193,48 @@ TEST_F(GlPixelTest, EmptyStageIsWhiteAndAlphaTestDropsClearTexels)
     e->Texture_Free(t);
 }
 
+TEST_F(GlPixelTest, SecondStageBlendsByVertexAlphaAndTheFactorScalesAlpha)
+{
+    HTEXTURE red = Texture(1, 1, { 0xFFFF0000u });
+    HTEXTURE blue = Texture(1, 1, { 0xFF0000FFu });
+    HTEXTURE white = Texture(1, 1, { 0xFFFFFFFFu });
+    ASSERT_TRUE(e->Gfx_BeginScene());
+    e->Gfx_Clear(0xFF000000u);
+    // Two pictures blended by the vertex alpha 0x40: a quarter of the second.
+    engineQuad2 q {};
+    const float xs[4] = { 10, 14, 14, 10 }, ys[4] = { 10, 10, 14, 14 };
+    for (int i = 0; i < 4; ++i)
+        q.v[i] = engineVertex2 { xs[i], ys[i], 0.5f, 0x40FFFFFFu, 0.5f, 0.5f, 0.5f, 0.5f };
+    q.tex0 = red;
+    q.tex1 = blue;
+    q.blend = BLEND_DEFAULT;
+    e->Gfx_RenderQuad2(&q);
+    // What the scene renderer does: the texture's colour, its alpha times
+    // the texture factor's.
+    GfxDevice* dev = nullptr;
+    ASSERT_TRUE(e->Gfx_GetDevice(&dev, nullptr));
+    dev->SetTextureStageState(0, GFXTSS_COLOROP, GFXTOP_SELECTARG1);
+    dev->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_TEXTURE);
+    dev->SetTextureStageState(0, GFXTSS_ALPHAARG2, GFXTA_TFACTOR);
+    dev->SetRenderState(GFXRS_TEXTUREFACTOR, 0x80000000u);
+    e->Gfx_RestoreRenderState();
+    engineQuad w = MakeQuad(20, 10, 4, 4, 0xFF00FF00u, white);
+    e->Gfx_RenderQuad(&w);
+    ASSERT_TRUE(e->Gfx_GetDevice(&dev, nullptr));
+    dev->SetTextureStageState(0, GFXTSS_COLOROP, GFXTOP_MODULATE);
+    dev->SetTextureStageState(0, GFXTSS_ALPHAARG2, GFXTA_DIFFUSE);
+    e->Gfx_RestoreRenderState();
+    e->Gfx_EndScene();
+    ReadBack();
+    // 0xFF * (1 - 0.251) = 191, 0xFF * 0.251 = 64
+    EXPECT_TRUE(Near(At(11, 11), 0xBF0040u, 2));
+    // white at half alpha over black, whatever the vertex colour
+    EXPECT_TRUE(Near(At(21, 11), 0x808080u, 2));
+    e->Texture_Free(red);
+    e->Texture_Free(blue);
+    e->Texture_Free(white);
+}
+
 TEST_F(GlPixelTest, RenderTargetIsDrawnBackTheRightWayUp)
 {
     HTARGET target = e->Target_Create(64, 32, false);
