@@ -405,6 +405,7 @@ bool Engine_Impl::GfxInit()
     System_Log("Description: %s", id.description);
     System_Log("Version: %d.%d.%d.%d", id.product, id.version, id.subVersion, id.build);
 
+    g.mainThread = std::this_thread::get_id();
     g.desktopKnown = false;
     s_skipExactDesktopMode = false;
     for (;;) {

@@ -449,7 +449,9 @@ uint32_t* Engine_Impl::Texture_Lock(HTEXTURE tex, bool bReadOnly, int left, int 
     uint32_t* pixels = nullptr;
     // The device refuses a rectangle that does not lie inside the texture.
     if (GfxFailed(t->Lock(whole ? nullptr : &rect, bReadOnly ? uint32_t(GFXLOCK_READONLY) : 0u, &pixels, nullptr))) {
-        ReportError("Can't lock texture");
+        // The video thread's failures are not written into the main thread's last error.
+        if (std::this_thread::get_id() == g.mainThread)
+            ReportError("Can't lock texture");
         return nullptr;
     }
     return pixels;

@@ -7,7 +7,7 @@
  * and engine_gfx_draw.cpp (primitives, textures, targets).
  */
 #include <memory>
-#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -86,6 +86,8 @@ struct EngineGfx {
 
     // --- textures (the video thread only looks them up, through the device) ---
     std::unordered_map<HTEXTURE, EngineTexture> textures;
+    // The thread that made the device: the only one that may set the last error.
+    std::thread::id mainThread;
 };
 
 #endif
