@@ -660,16 +660,15 @@ int32_t RecordingDevice::SetIndices(GfxIndexBuffer* buffer, int baseVertex)
     return GFX_OK;
 }
 
-bool RecordingDevice::ReadVertex(int index, RecordedVertex* out)
+bool RecordingDevice::ReadVertex(const uint8_t* data, size_t size, int index, RecordedVertex* out)
 {
-    auto* vb = dynamic_cast<RecordingVertexBuffer*>(m_stream);
-    if (!vb || index < 0)
+    if (!data || index < 0)
         return false;
     const size_t at = size_t(index) * size_t(m_stride);
     const size_t need = size_t(GfxFvfStride(m_fvf));
-    if (at + need > vb->data.size())
+    if (at + need > size)
         return false;
-    const uint8_t* p = vb->data.data() + at;
+    const uint8_t* p = data + at;
     float f[8] = {};
     std::memcpy(&f[0], p, 12);
     std::memcpy(&out->col, p + 12, 4);
@@ -696,8 +695,12 @@ void RecordingDevice::RecordDraw(int type, int primitiveCount, bool indexed, con
     d.fvf = m_fvf;
     d.stride = m_stride;
     d.vertices.resize(order.size());
+    // The buffer is looked up once per draw, not once per vertex.
+    const auto* vb = dynamic_cast<const RecordingVertexBuffer*>(m_stream);
+    const uint8_t* data = vb ? vb->data.data() : nullptr;
+    const size_t size = vb ? vb->data.size() : 0;
     for (size_t i = 0; i < order.size(); ++i)
-        ReadVertex(order[i], &d.vertices[i]);
+        ReadVertex(data, size, order[i], &d.vertices[i]);
     for (int s = 0; s < GFX_STAGE_COUNT; ++s)
         d.texture[s] = m_textures[s] ? m_textures[s]->Handle() : 0;
     d.state = state;

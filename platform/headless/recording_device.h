@@ -224,7 +224,8 @@ public:
 
 private:
     void Log(RecordedCallKind kind, int stage = 0, int state = 0, uint32_t value = 0);
-    bool ReadVertex(int index, RecordedVertex* out);
+    // One vertex of the bound stream's bytes (data, size).
+    bool ReadVertex(const uint8_t* data, size_t size, int index, RecordedVertex* out);
     void RecordDraw(int type, int primitiveCount, bool indexed, const std::vector<int>& order);
     void ResetState();
 
