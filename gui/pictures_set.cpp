@@ -36,6 +36,29 @@ LayoutCellRectFunc g_layoutCellRect = nullptr;
 
 namespace {
 
+// The hit rectangle of a clickable element: a corner not given (negative)
+// is the element's position, and the far corner not given is that corner
+// plus the picture's size.
+void SetHitRect(CPictureElement& e, double x, double y, const CTexture* picture, int left, int top, int right,
+                int bottom)
+{
+    if (left < 0 || top < 0) {
+        left = int(x);
+        top = int(y);
+    }
+    if (right < 0 || bottom < 0) {
+        double pw = 0, ph = 0;
+        if (picture)
+            picture->GetSize(&pw, &ph);
+        right = int(left + pw);
+        bottom = int(top + ph);
+    }
+    e.hitLeft = left;
+    e.hitTop = top;
+    e.hitRight = right;
+    e.hitBottom = bottom;
+}
+
 // Ids of the elements Clear (true) keeps.
 const int kFirstKeptId = 33333;
 const int kLastKeptId = 33337;
@@ -402,21 +425,7 @@ int CPicturesSet::AddButton(double x, double y, CTexture* normal, int id, CTextu
         e.w = x;
         e.h = y;
     }
-    if (left < 0 || top < 0) {
-        left = int(x);
-        top = int(y);
-    }
-    if (right < 0 || bottom < 0) {
-        double pw = 0, ph = 0;
-        if (normal)
-            normal->GetSize(&pw, &ph);
-        right = int(left + pw);
-        bottom = int(top + ph);
-    }
-    e.hitLeft = left;
-    e.hitTop = top;
-    e.hitRight = right;
-    e.hitBottom = bottom;
+    SetHitRect(e, x, y, normal, left, top, right, bottom);
     e.glowSpeed = 2.0;
     e.clickSound = ClickSample();
     return e.id;
@@ -445,21 +454,7 @@ int CPicturesSet::AddCheckbox(double x, double y, CTexture* on, int id, CTexture
     e.object = on;
     e.picture2 = off;
     e.checked = true;
-    if (left < 0 || top < 0) {
-        left = int(x);
-        top = int(y);
-    }
-    if (right < 0 || bottom < 0) {
-        double pw = 0, ph = 0;
-        if (on)
-            on->GetSize(&pw, &ph);
-        right = int(left + pw);
-        bottom = int(top + ph);
-    }
-    e.hitLeft = left;
-    e.hitTop = top;
-    e.hitRight = right;
-    e.hitBottom = bottom;
+    SetHitRect(e, x, y, on, left, top, right, bottom);
     e.clickSound = ClickSample();
     return e.id;
 }
