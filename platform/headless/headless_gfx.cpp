@@ -119,10 +119,43 @@ private:
     std::unique_ptr<RecordingSurface> m_surface;
 };
 
-class RecordingVertexBuffer : public GfxVertexBuffer, public RecordingResource {
+// The bytes of a vertex or index buffer and their one lock at a time.
+class RecordingBytes {
+public:
+    explicit RecordingBytes(uint32_t length)
+        : data(length, 0)
+    {
+    }
+    // A region inside the buffer, not already locked.
+    bool CanLock(uint32_t offset, uint32_t size, void** out) const
+    {
+        return out && !m_locked && offset <= data.size() && size <= data.size() - offset;
+    }
+    int32_t LockAt(uint32_t offset, void** out)
+    {
+        m_locked = true;
+        *out = data.data() + offset;
+        return GFX_OK;
+    }
+    int32_t UnlockBytes()
+    {
+        if (!m_locked)
+            return GFX_ERR_INVALIDCALL;
+        m_locked = false;
+        return GFX_OK;
+    }
+    bool Locked() const { return m_locked; }
+
+    std::vector<uint8_t> data;
+
+private:
+    bool m_locked = false;
+};
+
+class RecordingVertexBuffer : public GfxVertexBuffer, public RecordingResource, public RecordingBytes {
 public:
     RecordingVertexBuffer(RecordingDevice* dev, uint32_t length, uint32_t fvf, int p)
-        : data(length, 0), m_fvf(fvf)
+        : RecordingBytes(length), m_fvf(fvf)
     {
         owner = dev;
         pool = p;
@@ -138,32 +171,21 @@ public:
     int Pool() const override { return pool; }
     int32_t Lock(uint32_t offset, uint32_t size, void** out, uint32_t) override
     {
-        if (!out || m_locked || offset > data.size() || size > data.size() - offset)
+        if (!CanLock(offset, size, out))
             return GFX_ERR_INVALIDCALL;
-        m_locked = true;
-        *out = data.data() + offset;
-        return GFX_OK;
+        return LockAt(offset, out);
     }
-    int32_t Unlock() override
-    {
-        if (!m_locked)
-            return GFX_ERR_INVALIDCALL;
-        m_locked = false;
-        return GFX_OK;
-    }
-    bool IsLocked() const override { return m_locked; }
-
-    std::vector<uint8_t> data;
+    int32_t Unlock() override { return UnlockBytes(); }
+    bool IsLocked() const override { return Locked(); }
 
 private:
     uint32_t m_fvf;
-    bool m_locked = false;
 };
 
-class RecordingIndexBuffer : public GfxIndexBuffer, public RecordingResource {
+class RecordingIndexBuffer : public GfxIndexBuffer, public RecordingResource, public RecordingBytes {
 public:
     RecordingIndexBuffer(RecordingDevice* dev, uint32_t length, int p)
-        : data(length, 0)
+        : RecordingBytes(length)
     {
         owner = dev;
         pool = p;
@@ -179,27 +201,14 @@ public:
     int Pool() const override { return pool; }
     int32_t Lock(uint32_t offset, uint32_t size, void** out, uint32_t) override
     {
-        if (!out || m_locked || offset > data.size() || size > data.size() - offset)
+        if (!CanLock(offset, size, out))
             return GFX_ERR_INVALIDCALL;
         if (owner && TakeFailure(&owner->Script().failIndexLocks))
             return GFX_ERR_INVALIDCALL;
-        m_locked = true;
-        *out = data.data() + offset;
-        return GFX_OK;
+        return LockAt(offset, out);
     }
-    int32_t Unlock() override
-    {
-        if (!m_locked)
-            return GFX_ERR_INVALIDCALL;
-        m_locked = false;
-        return GFX_OK;
-    }
-    bool IsLocked() const override { return m_locked; }
-
-    std::vector<uint8_t> data;
-
-private:
-    bool m_locked = false;
+    int32_t Unlock() override { return UnlockBytes(); }
+    bool IsLocked() const override { return Locked(); }
 };
 
 class RecordingDepthSurface : public RecordingSurface, public RecordingResource {

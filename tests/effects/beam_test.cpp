@@ -8,24 +8,10 @@
 #include "effects/beam_particle_system.h"
 #include "services/resources/texture.h"
 #include "support/resource_test_engine.h"
+#include "effects_fixture.h"
 #include "support/test_support.h"
 
 namespace {
-
-std::string Fixture(const std::string& name)
-{
-    std::ifstream in(SourceDir() + "tests/fixtures/effects/" + name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string WithAttr(const std::string& text, const std::string& name, const char* value)
-{
-    std::regex attr("\\b" + name + "=\"[^\"]*\"");
-    EXPECT_TRUE(std::regex_search(text, attr)) << name;
-    return std::regex_replace(text, attr, value ? name + "=\"" + value + "\"" : std::string());
-}
 
 // Beams of a fixed shape: life 2, pointing right, no growth or turning.
 CBeamParticleDesc Plain()

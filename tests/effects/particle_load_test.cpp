@@ -13,17 +13,10 @@
 #include "services/resources/resource_loaders.h"
 #include "services/resources/texture.h"
 #include "support/resource_test_engine.h"
+#include "effects_fixture.h"
 #include "support/test_support.h"
 
 namespace {
-
-std::string Fixture(const std::string& name)
-{
-    std::ifstream in(SourceDir() + "tests/fixtures/effects/" + name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::string Without(const std::string& text, const std::string& name)
 {

@@ -8,25 +8,10 @@
 #include <vector>
 
 #include "effects/particle_system.h"
+#include "effects_fixture.h"
 #include "support/test_support.h"
 
 namespace {
-
-std::string Fixture(const std::string& name)
-{
-    std::ifstream in(SourceDir() + "tests/fixtures/effects/" + name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// The text without the named attribute, or with it set to value.
-std::string WithAttr(const std::string& text, const std::string& name, const char* value)
-{
-    std::regex attr("\\b" + name + "=\"[^\"]*\"");
-    EXPECT_TRUE(std::regex_search(text, attr)) << name;
-    return std::regex_replace(text, attr, value ? name + "=\"" + value + "\"" : std::string());
-}
 
 // A plain description: one particle per eighth of a second at the emitter,
 // living long, not moving, no jitter.
