@@ -178,6 +178,8 @@ private:
     void SmoothingProfile();
     void Displace();
     void TryAttachedBranch();
+    // A branch's counts, chances, thickness and alpha: this bolt's, decayed.
+    void InheritDecayed(CLightningBolt& child, const CLightningParams& p) const;
     void TryDetachedBranch();
     void PlainSegment(const LightningPoint& a, const LightningPoint& b, double alpha, double ox, double oy) const;
     void FadedSegment(const LightningPoint& a, const LightningPoint& b, double alpha, double ox, double oy) const;

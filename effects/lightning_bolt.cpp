@@ -291,6 +291,16 @@ void CLightningBolt::Update(double dt)
     }
 }
 
+void CLightningBolt::InheritDecayed(CLightningBolt& b, const CLightningParams& p) const
+{
+    b.maxChildren = maxChildren * (1.0 - p.childrenMaxCountDecay);
+    b.maxDetachedChildren = maxDetachedChildren * (1.0 - p.childrenMaxDetachedCountDecay);
+    b.childProbability = childProbability * (1.0 - p.childrenProbabilityDecay);
+    b.detachedProbability = detachedProbability * (1.0 - p.childrenDetachedProbabilityDecay);
+    b.thickness = thickness * (1.0 - p.thicknessDecay);
+    b.baseAlpha = baseAlpha * (1.0 - p.baseAlphaDecay);
+}
+
 void CLightningBolt::TryAttachedBranch()
 {
     const CLightningParams& p = effect->params;
@@ -317,12 +327,7 @@ void CLightningBolt::TryAttachedBranch()
         b->lifeSpan = g_engine->Random_Float(float(p.childrenLifeSpanMin), float(p.childrenLifeSpanMax));
         b->parent = this;
         b->detached = false;
-        b->maxChildren = maxChildren * (1.0 - p.childrenMaxCountDecay);
-        b->maxDetachedChildren = maxDetachedChildren * (1.0 - p.childrenMaxDetachedCountDecay);
-        b->childProbability = childProbability * (1.0 - p.childrenProbabilityDecay);
-        b->detachedProbability = detachedProbability * (1.0 - p.childrenDetachedProbabilityDecay);
-        b->thickness = thickness * (1.0 - p.thicknessDecay);
-        b->baseAlpha = baseAlpha * (1.0 - p.baseAlphaDecay);
+        InheritDecayed(*b, p);
         b->startIndex = lo;
         b->endIndex = hi;
         if (generation < 4) {
@@ -372,12 +377,7 @@ void CLightningBolt::TryDetachedBranch()
             g_engine->Random_Float(float(p.detachedChildrenLifeSpanMin), float(p.detachedChildrenLifeSpanMax));
         b->parent = this;
         b->detached = true;
-        b->maxChildren = maxChildren * (1.0 - p.childrenMaxCountDecay);
-        b->maxDetachedChildren = maxDetachedChildren * (1.0 - p.childrenMaxDetachedCountDecay);
-        b->childProbability = childProbability * (1.0 - p.childrenProbabilityDecay);
-        b->detachedProbability = detachedProbability * (1.0 - p.childrenDetachedProbabilityDecay);
-        b->thickness = thickness * (1.0 - p.thicknessDecay);
-        b->baseAlpha = baseAlpha * (1.0 - p.baseAlphaDecay);
+        InheritDecayed(*b, p);
         b->startIndex = i;
         b->endIndex = -1;
         if (generation < 4) {
