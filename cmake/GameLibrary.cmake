@@ -3,7 +3,7 @@
 #
 # Layers, lowest first. A layer may include only its own headers and those of
 # the layers before it; tests/layering checks that.
-set(Q6_LAYERS platform engine services effects gui shell match3 minigames)
+set(Q6_LAYERS platform engine services effects gui dialogs match3 minigames city shell)
 
 function(q6_add_game_library name)
     set(sources)
