@@ -360,6 +360,12 @@ bool XmlReadHex(const TiXmlElement* e, const char* name, uint32_t* out, unsigned
     return true;
 }
 
+void XmlLogRefusal(const TiXmlElement* e, const char* name, const char* why)
+{
+    if (e && name)
+        LogValue(e, name, e->Attribute(name), why ? why : "", "", kRefused);
+}
+
 bool XmlParseInt(const char* text, int* out, int lo, int hi, unsigned form, const char** why)
 {
     const char* reason = "";

@@ -115,6 +115,11 @@ bool XmlRequireDouble(const TiXmlElement* e, const char* name, double* out, doub
 // without "0x"; no sign. Missing: false, silent; refused: false, logged.
 bool XmlReadHex(const TiXmlElement* e, const char* name, uint32_t* out, unsigned form = XML_WHOLE);
 
+// One line in the readers' form for a value that the caller refuses by a
+// rule of its own (e.g. a period too short to animate): "<file>:<line>:
+// <element name="text"> refused: <why>".
+void XmlLogRefusal(const TiXmlElement* e, const char* name, const char* why);
+
 // The same checks on a bare text (INI values, parts of an attribute). No
 // log line: *why (may be null) gets the reason of a refusal, a static
 // string. A null text is refused as "missing".
