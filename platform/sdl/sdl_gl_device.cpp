@@ -1332,9 +1332,10 @@ int32_t GlDevice::SetViewport(const GfxViewport& vp)
 
 bool GlDevice::ReadBackBuffer(std::vector<uint32_t>* pixels, int* width, int* height)
 {
-    // The window's framebuffer holds the frame after the swap too: the
-    // software rasteriser copies it to the screen, and the offscreen
-    // driver's surface has the one buffer only.
+    // The frame is read from the buffer it was drawn into, after the swap
+    // too: the offscreen driver's surface is that one buffer, and the
+    // software rasteriser keeps it through the swap. A driver that hands
+    // the window a fresh buffer at the swap gives that buffer's contents.
     const int w = m_drawW, h = m_drawH;
     if (!pixels || w <= 0 || h <= 0)
         return false;
