@@ -381,6 +381,18 @@ TEST(EngineStates, DefaultsAndSetOnlyStates)
     e->System_SetStateString(ENGINE_LOGFILE, "Quillmoor6.log");
     std::string log = e->System_GetStateString(ENGINE_LOGFILE);
     EXPECT_EQ(log.substr(log.size() - 15), "\\Quillmoor6.log");
+
+    // The title handed back from its own getter, whole or in part; a long
+    // one is cut at 255 characters.
+    e->System_SetStateString(ENGINE_TITLE, "Quillmoor 6");
+    e->System_SetStateString(ENGINE_TITLE, e->System_GetStateString(ENGINE_TITLE));
+    EXPECT_STREQ(e->System_GetStateString(ENGINE_TITLE), "Quillmoor 6");
+    e->System_SetStateString(ENGINE_TITLE, e->System_GetStateString(ENGINE_TITLE) + 6);
+    EXPECT_STREQ(e->System_GetStateString(ENGINE_TITLE), "oor 6");
+    e->System_SetStateString(ENGINE_TITLE, std::string(300, 't').c_str());
+    EXPECT_EQ(std::string(e->System_GetStateString(ENGINE_TITLE)), std::string(255, 't'));
+    e->System_SetStateString(ENGINE_TITLE, nullptr);
+    EXPECT_STREQ(e->System_GetStateString(ENGINE_TITLE), "");
     e->Release();
 }
 
