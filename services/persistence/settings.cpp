@@ -170,7 +170,9 @@ void CSettings::ApplyPendingVideoMode()
     if (!CanWorkInWindowedMode)
         Fullscreen = true;
     g_engine->System_SetStateBool(ENGINE_WINDOWED, !Fullscreen);
-    if (!g_engine->ResetDevice() && Fullscreen) {
+    // Where no window is allowed there is nothing to fall back to: the
+    // notice would only come back every frame.
+    if (!g_engine->ResetDevice() && Fullscreen && CanWorkInWindowedMode) {
         g_engine->System_ShowWindowedFallback();
         Fullscreen = false;
         g_engine->System_SetStateBool(ENGINE_WINDOWED, true);

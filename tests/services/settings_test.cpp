@@ -346,3 +346,37 @@ TEST_F(Settings, ASaveReplacesTheFileOnce)
     EXPECT_EQ(settings.ReadInt("Audio", "SoundVol", -1), 12);
     EXPECT_EQ(settings.ReadInt("Graphics", "Fullscreen", -1), 0);
 }
+
+// On a desktop too small for a window there is nothing to fall back to: the
+// refused resets are tried again frame by frame, and nothing is shown or
+// saved over and over.
+TEST_F(Settings, WhereNoWindowIsAllowedARefusedResetShowsNoNoticeAgainAndAgain)
+{
+    settings.Init();
+    g_settings = &settings;
+    g_engineHooks.setVideoMode = Settings_SetVideoMode;
+    ASSERT_TRUE(g_engine->System_Initiate());
+    RecordingDevice* dev = Recording_Device();
+    ASSERT_NE(dev, nullptr);
+    CanWorkInWindowedMode = false;
+    dev->Script().refuseReset = [](const GfxPresentParams& p) { return !p.windowed; };
+    dev->LoseDevice();
+    dev->ReturnDevice();
+    uint32_t longest = 0;
+    for (int frame = 0; frame < 5; ++frame) {
+        const uint32_t start = env.Clock().now;
+        settings.ApplyPendingVideoMode();
+        if (g_engine->Gfx_BeginScene(0))
+            g_engine->Gfx_EndScene();
+        longest = std::max(longest, env.Clock().now - start);
+    }
+    g_engineHooks = EngineHooks();
+    EXPECT_TRUE(env.Dialogs().boxes.empty());
+    EXPECT_TRUE(settings.Fullscreen);
+    EXPECT_LE(longest, 200u);
+    // The display takes the mode again: the game draws again.
+    dev->Script().refuseReset = nullptr;
+    settings.ApplyPendingVideoMode();
+    ASSERT_TRUE(g_engine->Gfx_BeginScene(0));
+    g_engine->Gfx_EndScene();
+}
