@@ -1,0 +1,431 @@
+/*
+ * Frame times of the game's screens: the whole game (GameMain on the SDL
+ * platform, the OpenGL 3.3 device, at 1366 by 768 in a window) brought to
+ * each screen of the screen list (tests/support/game_screens.cpp) in turn,
+ * and each of its frames drawn again at once by a plain OpenGL program from
+ * the draw list the engine submitted for it (bench/support/draw_tap.h,
+ * raw_replay.h). Both sides end each frame with the swap and glFinish.
+ *
+ * Per screen it prints the median milliseconds of an engine frame (the
+ * game's whole frame: input, updates, the render list, the device; the
+ * tap's own writing-down taken off) and of the plain replay, their ratio,
+ * the draw calls and vertices of a frame, how many pixels of the two
+ * pictures differ, and the screen's peak resident memory. Before that:
+ * the start-up, from main to the loading screen's "click to continue",
+ * with and without the logo screen's fixed run, and the start-up's peak
+ * resident memory. The machine's load average is printed with them.
+ *
+ * Memory is the kernel's peak resident set size of the process (VmHWM in
+ * /proc/self/status), set back to the current size before each screen by
+ * writing 5 to /proc/self/clear_refs, so each screen's figure is its own
+ * peak; the last line is the peak of the whole run (getrusage).
+ *
+ * Run under SDL_VIDEODRIVER=offscreen for llvmpipe without a display:
+ *
+ *   bench_screen_frames [rounds [screen ...]]   (default 150 rounds a screen)
+ *
+ * Q6_BENCH_GAME_DIR names the game folder (data.bin and the loose files);
+ * by default the build's own.
+ */
+#include <SDL.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "platform/gfx_device.h"
+#include "platform/platform.h"
+#include "shell/app.h"
+#include "shell/entry.h"
+#include "shell/logo_gui.h"
+#include "support/draw_tap.h"
+#include "support/game_screens.h"
+#include "support/raw_gl.h"
+#include "support/raw_replay.h"
+
+namespace {
+
+const int kWidth = 1366, kHeight = 768;
+
+std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
+// Peak resident memory in MiB (VmHWM), and setting it back to the current size.
+double PeakResidentMiB()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+void ResetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// How many pixels of two pictures differ by more than 2 in a channel.
+size_t DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    if (a.size() != b.size())
+        return a.size() + b.size();
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int d = int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF);
+            if (d > 2 || d < -2) {
+                ++n;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+struct RowResult {
+    std::string name;
+    bool opened = false;
+    std::vector<double> engineMs, rawMs;
+    size_t draws = 0, vertices = 0;
+    long differing = -1;
+    double peakMiB = 0;
+};
+
+// The bench's run through the game, driven from the frame callbacks it
+// wraps around the game's own.
+struct Bench {
+    DrawTap tap;
+    RawReplay raw;
+    SDL_Window* engineWindow = nullptr;
+    SDL_GLContext engineContext = nullptr;
+    engineCallback gameFrame = nullptr;
+    engineCallback gameRender = nullptr;
+
+    int rounds = 150;
+    std::vector<const GameScreen*> screens;
+    std::vector<RowResult> results;
+
+    enum class Phase { StartUp, NextRow, Warm, Measure, Quit, Over } phase = Phase::StartUp;
+    BenchClock::time_point mainStart, firstFrame, logoEnd, ready, phaseStart;
+    bool sawFirstFrame = false, sawLogoEnd = false, sawReady = false, clicked = false;
+    double startUpPeakMiB = 0;
+    std::unique_ptr<ScreenHost> host;
+    size_t row = 0;
+    int round = 0;
+    bool framePending = false;
+    double pendingEngineMs = 0;
+    bool wantPixels = false;
+    std::vector<uint32_t> enginePixels;
+    BenchClock::time_point frameStart;
+    std::string failure;
+
+    void Click()
+    {
+        SDL_Event b {};
+        b.type = SDL_MOUSEBUTTONDOWN;
+        b.button.button = SDL_BUTTON_LEFT;
+        b.button.clicks = 1;
+        b.button.x = kWidth / 2;
+        b.button.y = kHeight / 2;
+        b.button.windowID = SDL_GetWindowID(engineWindow);
+        SDL_PushEvent(&b);
+        b.type = SDL_MOUSEBUTTONUP;
+        SDL_PushEvent(&b);
+    }
+
+    void Quit()
+    {
+        if (host)
+            host->CloseDialog();
+        tap.recording = false;
+        SDL_Event q {};
+        q.type = SDL_QUIT;
+        SDL_PushEvent(&q);
+        phase = Phase::Over;
+    }
+
+    // Between two frames of the game.
+    void Between()
+    {
+        const BenchClock::time_point now = BenchClock::now();
+        switch (phase) {
+        case Phase::StartUp: {
+            if (!sawFirstFrame) {
+                sawFirstFrame = true;
+                firstFrame = now;
+            }
+            const int state = AppState();
+            if (!sawLogoEnd && state != APP_STATE_LOGO) {
+                sawLogoEnd = true;
+                logoEnd = now;
+            }
+            CLoadingScreenWidget* loading = state == APP_STATE_LOADING ? LoadingScreenWidget() : nullptr;
+            if (!sawReady && loading && loading->done) {
+                sawReady = true;
+                ready = now;
+                startUpPeakMiB = PeakResidentMiB();
+            }
+            if (sawReady && !clicked) {
+                clicked = true;
+                Click();
+            }
+            if (state == APP_STATE_GAME) {
+                // Frames as fast as they come from here on: the loop no
+                // longer holds them to the display's rate.
+                g_engine->System_SetStateInt(ENGINE_FPS, ENGINE_FPS_UNLIMITED);
+                host = std::make_unique<ScreenHost>();
+                phase = Phase::NextRow;
+            }
+            if (BenchMs(mainStart, now) > 120000) {
+                failure = "the game never showed \"click to continue\"";
+                Quit();
+            }
+            break;
+        }
+        case Phase::NextRow: {
+            if (row >= screens.size()) {
+                phase = Phase::Quit;
+                break;
+            }
+            RowResult r;
+            r.name = screens[row]->name;
+            ResetPeakResident();
+            r.opened = screens[row]->open(*host);
+            results.push_back(r);
+            if (!r.opened) {
+                ++row;
+                break;
+            }
+            phase = Phase::Warm;
+            phaseStart = now;
+            break;
+        }
+        case Phase::Warm: {
+            if (!host->Up())
+                screens[row]->open(*host);
+            CLoadingScreenWidget* loading = AppState() == APP_STATE_LOADING ? LoadingScreenWidget() : nullptr;
+            if (BenchMs(phaseStart, now) >= 1500 && !(loading && !loading->done)) {
+                phase = Phase::Measure;
+                round = 0;
+                framePending = false;
+                tap.recording = true;
+                wantPixels = true;
+            }
+            break;
+        }
+        case Phase::Measure: {
+            RowResult& r = results.back();
+            if (framePending) {
+                framePending = false;
+                raw.Prepare(tap.lastFrame, tap);
+                raw.Window().MakeCurrent();
+                const BenchClock::time_point t0 = BenchClock::now();
+                raw.Draw();
+                const double ms = BenchMs(t0, BenchClock::now());
+                r.engineMs.push_back(pendingEngineMs);
+                r.rawMs.push_back(ms);
+                r.draws = raw.DrawCount();
+                r.vertices = raw.VertexCount();
+                if (!enginePixels.empty()) {
+                    r.differing = long(DifferingPixels(enginePixels, raw.ReadPixels()));
+                    enginePixels.clear();
+                }
+                ++round;
+            }
+            if (!host->Up())
+                screens[row]->open(*host);
+            if (round >= rounds) {
+                r.peakMiB = PeakResidentMiB();
+                tap.recording = false;
+                host->CloseDialog();
+                ++row;
+                phase = Phase::NextRow;
+            }
+            break;
+        }
+        case Phase::Quit:
+            Quit();
+            break;
+        case Phase::Over:
+            break;
+        }
+    }
+
+    // After the game's render (the frame presented).
+    void AfterRender(double engineMs)
+    {
+        if (phase != Phase::Measure || !tap.recording)
+            return;
+        framePending = true;
+        pendingEngineMs = engineMs;
+        if (wantPixels) {
+            wantPixels = false;
+            int w = 0, h = 0;
+            if (tap.device && !(tap.device->ReadBackBuffer(&enginePixels, &w, &h) && w == kWidth && h == kHeight))
+                enginePixels.clear();
+        }
+    }
+};
+
+Bench* g_bench = nullptr;
+
+bool BenchFrame()
+{
+    Bench& b = *g_bench;
+    b.Between();
+    SDL_GL_MakeCurrent(b.engineWindow, b.engineContext);
+    b.frameStart = BenchClock::now();
+    return b.gameFrame ? b.gameFrame() : false;
+}
+
+bool BenchRender()
+{
+    Bench& b = *g_bench;
+    const bool r = b.gameRender ? b.gameRender() : false;
+    b.raw.Window().gl.Finish();
+    const double ms = BenchMs(b.frameStart, BenchClock::now()) - b.tap.lastRecordMs;
+    b.AfterRender(ms);
+    return r;
+}
+
+// Once the game has set its callbacks, the bench's go around them.
+void OnPresent()
+{
+    Bench& b = *g_bench;
+    if (!g_engine || b.gameFrame)
+        return;
+    engineCallback frame = g_engine->System_GetStateFunc(ENGINE_FRAMEFUNC);
+    engineCallback render = g_engine->System_GetStateFunc(ENGINE_RENDERFUNC);
+    if (!frame || !render)
+        return;
+    b.gameFrame = frame;
+    b.gameRender = render;
+    b.engineWindow = SDL_GL_GetCurrentWindow();
+    b.engineContext = SDL_GL_GetCurrentContext();
+    // The plain program's window comes after the engine's, so that it
+    // takes the same attributes.
+    if (!b.raw.Open(kWidth, kHeight)) {
+        b.failure = "the plain OpenGL program did not start";
+        b.Quit();
+    }
+    SDL_GL_MakeCurrent(b.engineWindow, b.engineContext);
+    g_engine->System_SetStateFunc(ENGINE_FRAMEFUNC, BenchFrame);
+    g_engine->System_SetStateFunc(ENGINE_RENDERFUNC, BenchRender);
+}
+
+std::string GameFolder()
+{
+    const char* env = std::getenv("Q6_BENCH_GAME_DIR");
+    std::string dir = env && *env ? env : Q6_BENCH_DEFAULT_GAME_DIR;
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Bench bench;
+    bench.mainStart = BenchClock::now();
+    g_bench = &bench;
+    bench.rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 150;
+    for (int i = 2; i < argc; ++i) {
+        const GameScreen* s = FindGameScreen(argv[i]);
+        if (!s) {
+            std::fprintf(stderr, "no screen \"%s\"; the screens are:", argv[i]);
+            for (const GameScreen& g : GameScreens())
+                std::fprintf(stderr, " \"%s\"", g.name);
+            std::fprintf(stderr, "\n");
+            return 2;
+        }
+        bench.screens.push_back(s);
+    }
+    if (bench.screens.empty())
+        for (const GameScreen& s : GameScreens())
+            bench.screens.push_back(&s);
+
+    const std::string gameDir = GameFolder();
+    if (!std::filesystem::exists(gameDir + "data.bin")) {
+        std::fprintf(stderr, "no game in \"%s\" (build the content, or set Q6_BENCH_GAME_DIR)\n", gameDir.c_str());
+        return 1;
+    }
+    char userTemplate[] = "/tmp/q6bench-XXXXXX";
+    const char* user = mkdtemp(userTemplate);
+    if (!user)
+        return 1;
+    const std::string userDir = std::string(user) + "/";
+    // A window of the game's size: no full screen, no widescreen fitting.
+    std::ofstream(userDir + "Settings.dat") << "[Graphics]\r\nFullscreen=0\r\n";
+    const std::string loadBefore = LoadAverage();
+
+    std::unique_ptr<Platform> platform = Platform_Create("sdl");
+    if (!platform) {
+        std::fprintf(stderr, "the SDL platform did not start\n");
+        return 1;
+    }
+    platform->files = std::make_unique<PlatformFiles>(gameDir, userDir);
+    platform->gfx = DrawTap_Wrap(std::move(platform->gfx), &bench.tap);
+    bench.tap.recording = false;
+    bench.tap.onPresent = OnPresent;
+
+    const int result = GameMain(platform.get());
+    bench.host.reset();
+    bench.raw.Close();
+    const double runPeakMiB = [] {
+        rusage u {};
+        getrusage(RUSAGE_SELF, &u);
+        return double(u.ru_maxrss) / 1024.0;
+    }();
+    const std::string loadAfter = LoadAverage();
+    platform.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(userDir, ec);
+
+    if (!bench.failure.empty())
+        std::fprintf(stderr, "%s\n", bench.failure.c_str());
+    if (result != 0 || !bench.sawReady)
+        return 1;
+
+    std::printf("load average before %s, after %s; %ld processors\n", loadBefore.c_str(), loadAfter.c_str(),
+        sysconf(_SC_NPROCESSORS_ONLN));
+    const double total = BenchMs(bench.mainStart, bench.ready);
+    const double logo = BenchMs(bench.firstFrame, bench.logoEnd);
+    std::printf("start-up: main to the first frame %.0f ms; logo screen %.0f ms; logo to \"click to continue\" "
+                "%.0f ms; in all %.0f ms, %.0f ms beyond the logo screen; peak resident memory %.0f MiB\n",
+        BenchMs(bench.mainStart, bench.firstFrame), logo, BenchMs(bench.logoEnd, bench.ready), total, total - logo,
+        bench.startUpPeakMiB);
+    std::printf("\n%-18s %10s %10s %7s %7s %9s %11s %9s\n", "screen", "engine ms", "raw GL ms", "ratio", "draws",
+        "vertices", "pixels off", "peak MiB");
+    for (const RowResult& r : bench.results) {
+        if (!r.opened || r.engineMs.empty()) {
+            std::printf("%-18s %10s\n", r.name.c_str(), r.opened ? "no frames" : "did not open");
+            continue;
+        }
+        const double e = BenchMedian(r.engineMs), g = BenchMedian(r.rawMs);
+        char off[32] = "n/a";
+        if (r.differing >= 0)
+            std::snprintf(off, sizeof(off), "%ld", r.differing);
+        std::printf("%-18s %10.3f %10.3f %7.2f %7zu %9zu %11s %9.0f\n", r.name.c_str(), e, g, g > 0 ? e / g : 0.0,
+            r.draws, r.vertices, off, r.peakMiB);
+    }
+    std::printf("peak resident memory of the whole run: %.0f MiB\n", runPeakMiB);
+    return 0;
+}
