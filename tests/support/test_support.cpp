@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/engine_hooks.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -93,6 +94,44 @@ Engine* HeadlessEnv::StartEngine()
     if (!e || !e->System_Initiate())
         return nullptr;
     return e;
+}
+
+namespace {
+
+LogCapture* g_capture = nullptr;
+
+void CaptureLine(const char* line)
+{
+    if (g_capture)
+        g_capture->lines.emplace_back(line);
+}
+
+} // namespace
+
+LogCapture::LogCapture()
+    : m_previous(g_engineHooks.logLine)
+{
+    g_capture = this;
+    g_engineHooks.logLine = &CaptureLine;
+}
+
+LogCapture::~LogCapture()
+{
+    g_engineHooks.logLine = m_previous;
+    g_capture = nullptr;
+}
+
+bool LogCapture::Has(const std::string& text) const
+{
+    return Count(text) > 0;
+}
+
+size_t LogCapture::Count(const std::string& text) const
+{
+    size_t n = 0;
+    for (const std::string& l : lines)
+        n += l.find(text) != std::string::npos;
+    return n;
 }
 
 std::string SourceDir()
