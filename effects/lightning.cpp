@@ -156,9 +156,13 @@ bool CLightningParams::Read(const TiXmlElement* e)
     }
     // The points and brush points of a bolt are spaced by these; 0 or less
     // would divide by zero or never end.
-    for (const char* step : { "stepPerLength", "brushPointStep" }) {
-        if (!(XmlAttrDouble(e, step, 0.0) > 0.0)) {
-            XmlLogRefusal(e, step, "not above 0");
+    const struct {
+        const char* name;
+        double value;
+    } steps[] = { { "stepPerLength", stepPerLength }, { "brushPointStep", brushPointStep } };
+    for (const auto& step : steps) {
+        if (!(step.value > 0.0)) {
+            XmlLogRefusal(e, step.name, "not above 0");
             return false;
         }
     }
