@@ -289,6 +289,8 @@ int main(int argc, char** argv)
     Options opt;
     if (!ParseArgs(argc, argv, &opt))
         return 2;
+    // A line at a time, so that a log shows how far a run got.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Copy(g_current.outDir, opt.outDir);
     g_current.generator = opt.seed;
 #if Q6_FUZZ_HOOKS
