@@ -1,17 +1,18 @@
 /*
  * The loader fuzz pass.
  *
- *   q6_fuzz_loaders [--rounds N] [--seed S] [--only KIND] [--out DIR]
- *                   [--replay KIND NAME ROUND] [--list]
+ *   q6_fuzz_loaders [--rounds N] [--sweep N|all] [--seed S] [--only KIND]
+ *                   [--out DIR] [--replay KIND NAME ROUND] [--list]
  *
  * Every seed (a valid file of some reader: the baked demo content, the
  * hand-written files of tests/fuzz/corpus, the test fixtures, a scene and a
  * pack made here) runs once as it is, then through the sweep (every number
  * of a text swapped for every extreme in turn; the first words of a binary
- * file set to every 32-bit extreme), then N times mutated at random (bit
- * flips, byte insertions and deletions, numbers swapped; default 100). CI
- * runs the default, about a minute on a sanitized build; ask for more with
- * --rounds. Round r of a seed is always the same input for the same
+ * file set to every 32-bit extreme; a reader's sweeps share 3000 runs,
+ * spread evenly over the pairs, unless --sweep gives another number or
+ * "all"), then N times mutated at random (bit flips, byte insertions and
+ * deletions, numbers swapped; default 100). CI runs the defaults, about a
+ * minute on a sanitized build; ask for more with --rounds and --sweep. Round r of a seed is always the same input for the same
  * --seed, so a failure names its round and --replay runs it alone.
  *
  * The pass fails (exit status 1) on:
@@ -29,6 +30,7 @@
  * Q6_BINARY_DIR name the source and build folders; the build must have
  * baked the content).
  */
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -62,6 +64,9 @@ constexpr long long kMaxRunGrowth = 64 * kMiB;
 constexpr double kMaxRunSeconds = 2.0;
 constexpr double kHangSeconds = 30.0;
 constexpr int kDefaultRounds = 100;
+// Sweep runs of one reader, shared by its seeds (a reader with many seeds,
+// the layouts, would otherwise take most of the pass); --sweep all lifts it.
+constexpr long long kDefaultSweepBudget = 3000;
 
 // The heap as the allocator hooks see it.
 std::atomic<long long> g_live { 0 };
@@ -186,6 +191,7 @@ struct Tally {
 
 struct Options {
     int rounds = kDefaultRounds;
+    long long sweepBudget = kDefaultSweepBudget; // -1: every pair
     uint64_t seed = 1;
     std::string only;
     std::string outDir = ".";
@@ -205,6 +211,8 @@ bool ParseArgs(int argc, char** argv, Options* o)
             o->rounds = std::atoi(v);
         else if (a == "--seed" && (v = next()))
             o->seed = std::strtoull(v, nullptr, 10);
+        else if (a == "--sweep" && (v = next()))
+            o->sweepBudget = std::strcmp(v, "all") == 0 ? -1 : std::atoll(v);
         else if (a == "--only" && (v = next()))
             o->only = v;
         else if (a == "--out" && (v = next()))
@@ -321,6 +329,9 @@ int main(int argc, char** argv)
         if (opt.replay && opt.replayKind != kind.id)
             continue;
         Tally tally;
+        long long kindSeeds = 0;
+        for (const FuzzSeed& seed : seeds)
+            kindSeeds += kind.accepts(seed.name, seed.bytes);
         for (const FuzzSeed& seed : seeds) {
             if (!kind.accepts(seed.name, seed.bytes))
                 continue;
@@ -334,16 +345,20 @@ int main(int argc, char** argv)
             g_current.kind = kind.id;
             Copy(g_current.seed, seed.name);
             const size_t span = MutableSpan(kind, seed.bytes);
-            // Round -1 is the seed itself, then the sweep, then the
-            // random rounds.
-            const int sweep = int(FuzzSweepCount(seed.bytes, kind.binary, span));
+            // Round -1 is the seed itself, then the sweep (all of it, or
+            // its share of the budget spread evenly over its pairs), then
+            // the random rounds.
+            const long long pairs = static_cast<long long>(FuzzSweepCount(seed.bytes, kind.binary, span));
+            long long share = opt.sweepBudget < 0 ? pairs : std::max(20LL, opt.sweepBudget / std::max(1LL, kindSeeds));
+            const int sweep = int(std::min(pairs, share));
             for (int round = -1; round < sweep + opt.rounds; ++round) {
                 if (opt.replay && round != opt.replayRound)
                     continue;
                 g_current.round = round;
                 std::vector<uint8_t> bytes = seed.bytes;
                 if (round >= 0 && round < sweep) {
-                    bytes = FuzzSweep(seed.bytes, kind.binary, span, size_t(round));
+                    size_t pair = size_t(static_cast<long long>(round) * pairs / sweep);
+                    bytes = FuzzSweep(seed.bytes, kind.binary, span, pair);
                 } else if (round >= sweep) {
                     FuzzRandom random(RoundSeed(opt.seed, seed.name, round - sweep));
                     bytes = FuzzMutate(seed.bytes, kind.binary, span, random);
