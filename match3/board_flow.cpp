@@ -10,6 +10,9 @@
  */
 #include <algorithm>
 
+#include "dialogs/help.h"
+#include "dialogs/hint.h"
+#include "dialogs/options.h"
 #include "engine/engine.h"
 #include "gui/pictures_set.h"
 #include "match3/board_local.h"
@@ -39,7 +42,8 @@ void CM3::PrepareLevelStart()
 
 bool CM3::IsInputBlockedByDialog() const
 {
-    return help || menuDialog || completeDialog || failedDialog || options || skipOffer || hint;
+    // A hint of mode 1 lets the board's clicks through.
+    return help || menuDialog || completeDialog || failedDialog || options || skipOffer || (hint && hint->mode != 1);
 }
 
 void CM3::Update(double dt)

@@ -7,6 +7,9 @@
 
 #include "effects/beam_particle_system.h"
 #include "effects/curve_mover.h"
+#include "dialogs/help.h"
+#include "dialogs/hint.h"
+#include "dialogs/options.h"
 #include "effects/particle_system.h"
 #include "engine/engine.h"
 #include "gui/pictures_set.h"
@@ -264,6 +267,9 @@ CM3::~CM3()
     completeDialog.reset();
     failedDialog.reset();
     skipOffer.reset();
+    options.reset();
+    help.reset();
+    hint.reset();
     for (CScene2D*& s : zhukScenes) {
         if (s && g_resourceCache)
             g_resourceCache->ReleaseScene(s);

@@ -560,10 +560,10 @@ public:
     std::unique_ptr<CPicturesSet> completeDialog;
     std::unique_ptr<CPicturesSet> failedDialog;
     std::unique_ptr<CPicturesSet> skipOffer;
-    // The shell's dialogs while open (created and deleted by the level flow).
-    COptions* options = nullptr;
-    CHelp* help = nullptr;
-    CHint* hint = nullptr;
+    // The dialogs the level opens, while open.
+    std::unique_ptr<COptions> options;
+    std::unique_ptr<CHelp> help;
+    std::unique_ptr<CHint> hint;
     int nextHelpPage = 0;
     uint8_t timedMode = 0, movesLimitMode = 0;
     double levelClock = 0;
