@@ -229,3 +229,21 @@ TEST(M3Zhuk, Ease)
     for (const Case& k : cases)
         EXPECT_NEAR(ZhukEase(k.t, k.d), k.v, 1e-9) << k.t << " of " << k.d;
 }
+
+TEST(M3Zhuk, WithOneFreeSideTheBeetleAlwaysFindsIt)
+{
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        M3Harness h(seed);
+        M3Level level;
+        level.rows = { "SSS", "SZ1", "SSS" };
+        level.legend['S'] = "Stone=\"1\"";
+        level.legend['Z'] = "Item=\"2\" Zhuk=\"5\"";
+        h.Load(level);
+        CM3* b = h.board.get();
+        h.Step(70);
+        b->WakeZhuks(CM3HitMask());
+        h.Step(64 * 3);
+        EXPECT_EQ(b->CellAt(2, 1)->zhuk.state, 3) << "seed " << seed;
+        EXPECT_EQ(b->CellAt(1, 1)->zhuk.state, 0) << "seed " << seed;
+    }
+}
