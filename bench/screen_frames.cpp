@@ -278,8 +278,12 @@ struct Bench {
         if (wantPixels) {
             wantPixels = false;
             int w = 0, h = 0;
-            if (tap.device && !(tap.device->ReadBackBuffer(&enginePixels, &w, &h) && w == kWidth && h == kHeight))
+            const bool read = tap.device && tap.device->ReadBackBuffer(&enginePixels, &w, &h);
+            if (!read || w != kWidth || h != kHeight) {
+                std::fprintf(stderr, "the engine's frame could not be read back (%s, %d by %d)\n",
+                    read ? "read" : "not read", w, h);
                 enginePixels.clear();
+            }
         }
     }
 };
