@@ -5,13 +5,16 @@
  * of the picture sets on show, some anywhere), double and right clicks,
  * drags, pointer moves, the wheel, keys and typed characters, Alt+Enter, a
  * double click on the title bar, the focus lost and won back, the window
- * minimised and restored. A screen the input closes is opened again.
+ * minimised and restored; now and then the display refuses a mode change
+ * or a texture cannot be made. One run in three has a desktop no larger
+ * than the game. A screen the input closes is opened again.
  *
  * A run fails on a crash or a sanitizer report (the build's sanitizers end
  * the program; the seed and the last inputs are printed first), on a hang
  * (a watchdog thread sees no frame for a long time, prints the same and
- * aborts), on a leak (checked once the game has shut down) and when the
- * saved "Profiles.dat" does not read back as the players the game had.
+ * aborts), on a leak (checked once the game has shut down), on a call the
+ * recording device counts as a misuse, and when the saved "Profiles.dat"
+ * does not read back as the players the game had.
  *
  * Q6_RANDOM_INPUTS sets the inputs per screen (CI runs a few hundred;
  * scripts/run-random-player asks for more), Q6_RANDOM_SEED the seed.
@@ -39,6 +42,7 @@
 
 #include "gui/pictures_set.h"
 #include "gui/widget.h"
+#include "platform/headless/recording_device.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "services/persistence/profiles.h"
@@ -135,9 +139,18 @@ public:
         options.programFolder = BinaryDir() + "game/";
         HeadlessEnv env(options);
         m_env = &env;
+        // One run in three on a desktop no larger than the game, where it
+        // cannot leave full screen.
+        m_smallDesktop = m_random.Below(3) == 0;
+        if (m_smallDesktop) {
+            env.Windows().screenW = 1366;
+            env.Windows().screenH = 768;
+            env.Windows().desktop = DisplayMode { 1366, 768, 60, GFXFMT_X8R8G8B8 };
+            env.Windows().modes = { env.Windows().desktop };
+        }
         env.Windows().idleHook = [this] { Round(); };
-        std::printf("random player: screen \"%s\", %d inputs, seed %llu\n", m_screen.name, m_inputs,
-            static_cast<unsigned long long>(m_seed));
+        std::printf("random player: screen \"%s\", %d inputs, seed %llu, desktop %s\n", m_screen.name, m_inputs,
+            static_cast<unsigned long long>(m_seed), m_smallDesktop ? "1366 by 768" : "1920 by 1080");
         std::fflush(stdout);
 
         g_player = this;
@@ -156,6 +169,7 @@ public:
         EXPECT_TRUE(m_done) << "the game ended before the inputs did, after " << m_given << " inputs";
         EXPECT_EQ(m_given, m_inputs);
         EXPECT_GT(m_opened, 0);
+        EXPECT_EQ(m_misuses, 0) << "the device was misused; the last: " << m_lastMisuse;
         std::printf("random player: \"%s\" opened %d times, %d inputs over %llu rounds\n", m_screen.name, m_opened,
             m_given, static_cast<unsigned long long>(m_rounds.load()));
 
@@ -224,6 +238,9 @@ private:
     // player would get there.
     void Reach()
     {
+        // Draws are only counted: the device still checks every call.
+        if (RecordingDevice* d = Recording_Device())
+            d->Script().logDraws = false;
         const int state = AppState();
         if (state == APP_STATE_LOGO) {
             W().KeyPress(VK_ESCAPE);
@@ -277,6 +294,10 @@ private:
             for (int i = 0; i < g_profiles->GetProfileCount(); ++i)
                 m_namesAtExit.push_back(g_profiles->GetProfile(i)->name);
             m_activeAtExit = g_profiles->GetActiveIndex();
+        }
+        if (RecordingDevice* d = Recording_Device()) {
+            m_misuses = d->misuses;
+            m_lastMisuse = d->lastMisuse;
         }
         W().Close();
         m_done = m_given == m_inputs;
@@ -389,6 +410,18 @@ private:
         } else if (roll < 95) {
             Note("double click on the title bar");
             W().CaptionDoubleClick();
+        } else if (roll < 96) {
+            // The display refuses the next mode change.
+            Note("the next device reset fails, then Alt+Enter");
+            if (RecordingDevice* d = Recording_Device())
+                d->Script().failResets = 1;
+            W().KeyDown(VK_MENU);
+            Then([this] { W().KeyPress(VK_RETURN); }, 0);
+            Then([this] { W().KeyUp(VK_MENU); }, 1);
+        } else if (roll < 97) {
+            Note("the next two textures cannot be made");
+            if (RecordingDevice* d = Recording_Device())
+                d->Script().failTextures = 2;
         } else {
             const int frames = m_random.Between(5, 40);
             Note("waits " + std::to_string(frames) + " rounds");
@@ -469,6 +502,9 @@ private:
     std::deque<std::string> m_recent;
     std::vector<std::string> m_namesAtExit;
     int m_activeAtExit = -1;
+    bool m_smallDesktop = false;
+    int m_misuses = 0;
+    std::string m_lastMisuse;
     uint64_t m_roundLimit = uint64_t(m_inputs) * 60 + 20000;
 
     std::atomic<uint64_t> m_rounds { 0 };
