@@ -170,8 +170,8 @@ public:
         EXPECT_EQ(m_given, m_inputs);
         EXPECT_GT(m_opened, 0);
         EXPECT_EQ(m_misuses, 0) << "the device was misused; the last: " << m_lastMisuse;
-        std::printf("random player: \"%s\" opened %d times, %d inputs over %llu rounds\n", m_screen.name, m_opened,
-            m_given, static_cast<unsigned long long>(m_rounds.load()));
+        std::printf("random player: \"%s\" opened %d times, %d inputs over %llu rounds; the slowest round took %.0f ms\n",
+            m_screen.name, m_opened, m_given, static_cast<unsigned long long>(m_rounds.load()), m_slowestMs);
 
         // What the game saved at its exit reads back as the players it had
         // (the platform is the test's again once the game is over).
@@ -207,6 +207,10 @@ private:
     void Round()
     {
         m_env->Clock().Advance(16);
+        const auto now = std::chrono::steady_clock::now();
+        if (m_phase == Phase::Play && m_rounds > 0)
+            m_slowestMs = std::max(m_slowestMs, std::chrono::duration<double, std::milli>(now - m_lastRound).count());
+        m_lastRound = now;
         ++m_rounds;
         m_wake.notify_all();
         if (!g_app)
@@ -503,6 +507,8 @@ private:
     std::vector<std::string> m_namesAtExit;
     int m_activeAtExit = -1;
     bool m_smallDesktop = false;
+    std::chrono::steady_clock::time_point m_lastRound;
+    double m_slowestMs = 0;
     int m_misuses = 0;
     std::string m_lastMisuse;
     uint64_t m_roundLimit = uint64_t(m_inputs) * 60 + 20000;
