@@ -40,39 +40,25 @@ void RecordingReceiver::OnMessage(int code, CPicturesSet* sender)
         onMessage(code, sender);
 }
 
-ContentWorld::ContentWorld(uint32_t frameMs)
+ContentWorld::ContentWorld(uint32_t frameMs, bool mainWindow)
     : h(TreeOptions())
 {
     h.frameMs = frameMs;
-    settings = std::make_unique<CSettings>();
-    g_settings = settings.get();
-    settings->Init();
     strings = std::make_unique<CStringTable>();
     g_strings = strings.get();
     strings->Load();
     h.cache->LoadFonts();
-    profiles = std::make_unique<CProfiles>();
-    g_profiles = profiles.get();
-    profiles->Load();
+    sound = h.sound.get();
     soundSystem = Headless_MemorySound(h.env.platform.get());
-    sound = std::make_unique<CSoundManager>();
-    g_soundManager = sound.get();
-    sound->Init();
-    h.widgets->SetMainDialog("dialogs\\game.txt", nullptr, nullptr);
+    if (mainWindow)
+        h.widgets->SetMainDialog("dialogs\\game.txt", nullptr, nullptr);
 }
 
 ContentWorld::~ContentWorld()
 {
     h.widgets->Clear();
-    sound->Shutdown();
-    g_soundManager = nullptr;
-    sound.reset();
-    g_profiles = nullptr;
-    profiles.reset();
     g_strings = nullptr;
     strings.reset();
-    g_settings = nullptr;
-    settings.reset();
 }
 
 bool ContentWorld::ElementCentre(const CPicturesSet* set, int id, int* x, int* y)
