@@ -149,7 +149,7 @@ TEST(ContentContract, EveryAddressedIdExistsWithItsKind)
     std::string why;
     ASSERT_TRUE(content.Open(&why)) << why;
     std::vector<Row> rows;
-    std::string table = SourceDir() + "/tests/content/content_contract.txt";
+    std::string table = SourcePath("tests/content/content_contract.txt");
     ASSERT_TRUE(ReadTable(table, &rows, &why)) << why;
     ASSERT_FALSE(rows.empty());
 
