@@ -14,6 +14,7 @@
 #include "shell/main_menu.h"
 #include "shell/screens.h"
 #include "support/content_world.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -245,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(Results, DirectorTableTest, ::testing::Values(
     DirectorCase { "a lost level waits at its stage", "LS", 1, Lost(), 1, -1, NOTHING },
     DirectorCase { "a won level reaching stage 36 offers more games",
         "LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL", 35, Won(), 36, -1, TRY_MORE_GAMES },
-    DirectorCase { "a mini-game after the last stage waits (completed campaign)", "LH", 2, Won(), 1, -1, NOTHING }));
+    DirectorCase { "a mini-game after the last stage waits (completed campaign)", "LH", 2, Won(), 1, -1, NOTHING }),
+    [](const auto& info) { return TestCaseName(info.param.what); });
 
 // The stage with no screen in this build: the player is told and stays.
 TEST_F(DirectorTest, AStageWithoutItsScreenKeepsThePlayerThere)
@@ -294,7 +296,12 @@ INSTANTIATE_TEST_SUITE_P(Edges, ChallengeTest, ::testing::Values(
     ChallengeCase { 500, 212, false, true },
     ChallengeCase { 501, 212, false, false },
     ChallengeCase { 500, 213, false, false },
-    ChallengeCase { 400, 200, true, false }));
+    ChallengeCase { 400, 200, true, false }),
+    [](const auto& info) {
+        const ChallengeCase& c = info.param;
+        return TestCaseName(std::to_string(c.time) + " s " + std::to_string(c.moves) + " moves"
+                            + (c.challengeUsed ? " after a challenge" : ""));
+    });
 
 TEST_F(DirectorTest, AcceptingTheChallengeOpensTheOptionsWithAHint)
 {

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "effects/effects_loaders.h"
 #include "gui/pictures_set.h"
 #include "gui/widget.h"
 #include "platform/headless/memory_sound.h"
@@ -9,6 +10,7 @@
 #include "services/persistence/profiles.h"
 #include "services/persistence/settings.h"
 #include "services/resources/resource_cache.h"
+#include "services/resources/resource_loaders.h"
 #include "services/resources/string_table.h"
 
 namespace {
@@ -44,6 +46,8 @@ ContentWorld::ContentWorld(uint32_t frameMs, bool mainWindow)
     : h(TreeOptions())
 {
     h.frameMs = frameMs;
+    // The content's particle descriptions load as in the game.
+    Effects_InstallResourceLoaders();
     strings = std::make_unique<CStringTable>();
     g_strings = strings.get();
     strings->Load();
@@ -57,6 +61,7 @@ ContentWorld::ContentWorld(uint32_t frameMs, bool mainWindow)
 ContentWorld::~ContentWorld()
 {
     h.widgets->Clear();
+    g_resourceLoaders = CResourceLoaders();
     g_strings = nullptr;
     strings.reset();
 }

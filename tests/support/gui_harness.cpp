@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 
-#include "effects/effects_loaders.h"
 #include "gui/cursor.h"
 #include "gui/pictures_set.h"
 #include "gui/render_list.h"
@@ -37,7 +36,6 @@ GuiHarness::GuiHarness(HeadlessOptions options)
     g_updaters = updaters.get();
     cache = std::make_unique<CResourceCache>();
     g_resourceCache = cache.get();
-    Effects_InstallResourceLoaders();
     settings = std::make_unique<CSettings>();
     g_settings = settings.get();
     if (engine) {
