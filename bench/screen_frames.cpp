@@ -218,7 +218,7 @@ struct Bench {
             break;
         }
         case Phase::Warm: {
-            if (!host->Up())
+            if (!GameScreenUp(*screens[row], *host))
                 screens[row]->open(*host);
             CLoadingScreenWidget* loading = AppState() == APP_STATE_LOADING ? LoadingScreenWidget() : nullptr;
             if (BenchMs(phaseStart, now) >= 1500 && !(loading && !loading->done)) {
@@ -249,7 +249,7 @@ struct Bench {
                 }
                 ++round;
             }
-            if (!host->Up())
+            if (!GameScreenUp(*screens[row], *host))
                 screens[row]->open(*host);
             if (round >= rounds) {
                 r.peakMiB = PeakResidentMiB();

@@ -155,7 +155,36 @@ public:
 
         g_player = this;
         std::thread watchdog([this] { Watch(); });
-        const int result = GameMain(env.platform.get());
+        // The player may quit the game (its exit button): it is started
+        // again, as a player would, until every input is given.
+        int runs = 0;
+        while (!m_closed && runs < kMaxRuns) {
+            ++runs;
+            m_runMisuses = 0;
+            m_phase = Phase::Reach;
+            m_steps.clear();
+            m_wait = 0;
+            m_gameRender = nullptr;
+            EXPECT_EQ(GameMain(env.platform.get()), 0);
+            m_host.reset();
+            m_misuses += m_runMisuses;
+            // What the game saved at its exit reads back as the players it
+            // had after its last frame (the platform is the test's again
+            // once the game is over). Without a player the game saves
+            // nothing (only the first-name screen's set-up takes them all).
+            g_platform = env.platform.get();
+            if (!m_namesAtExit.empty()) {
+                CProfiles saved;
+                saved.Load();
+                std::vector<std::string> names;
+                for (int i = 0; i < saved.GetProfileCount(); ++i)
+                    names.push_back(saved.GetProfile(i)->name);
+                EXPECT_EQ(names, m_namesAtExit) << "\"Profiles.dat\" after run " << runs;
+                EXPECT_EQ(saved.GetActiveIndex(), m_activeAtExit) << "after run " << runs;
+            }
+            if (!m_done)
+                Note("the game ended; started again");
+        }
         {
             std::lock_guard<std::mutex> lock(m_watchLock);
             m_over = true;
@@ -163,28 +192,15 @@ public:
         m_wake.notify_all();
         watchdog.join();
         g_player = nullptr;
-        m_host.reset();
 
-        EXPECT_EQ(result, 0);
-        EXPECT_TRUE(m_done) << "the game ended before the inputs did, after " << m_given << " inputs";
+        EXPECT_TRUE(m_done) << "the game ended " << runs << " times before the inputs did, after " << m_given
+                            << " inputs";
         EXPECT_EQ(m_given, m_inputs);
         EXPECT_GT(m_opened, 0);
         EXPECT_EQ(m_misuses, 0) << "the device was misused; the last: " << m_lastMisuse;
-        std::printf("random player: \"%s\" opened %d times, %d inputs over %llu rounds; the slowest round took %.0f ms\n",
-            m_screen.name, m_opened, m_given, static_cast<unsigned long long>(m_rounds.load()), m_slowestMs);
-
-        // What the game saved at its exit reads back as the players it had
-        // (the platform is the test's again once the game is over).
-        g_platform = env.platform.get();
-        CProfiles saved;
-        saved.Load();
-        std::vector<std::string> names;
-        for (int i = 0; i < saved.GetProfileCount(); ++i)
-            names.push_back(saved.GetProfile(i)->name);
-        EXPECT_EQ(names, m_namesAtExit) << "\"Profiles.dat\" after the run";
-        if (!m_namesAtExit.empty()) {
-            EXPECT_EQ(saved.GetActiveIndex(), m_activeAtExit);
-        }
+        std::printf("random player: \"%s\" opened %d times, %d inputs over %llu rounds in %d runs of the game; the "
+                    "slowest round took %.0f ms\n",
+            m_screen.name, m_opened, m_given, static_cast<unsigned long long>(m_rounds.load()), runs, m_slowestMs);
         m_env = nullptr;
     }
 
@@ -215,6 +231,10 @@ private:
         m_wake.notify_all();
         if (!g_app)
             return;
+        if (!m_gameRender && g_engine) {
+            m_gameRender = g_engine->System_GetStateFunc(ENGINE_RENDERFUNC);
+            g_engine->System_SetStateFunc(ENGINE_RENDERFUNC, AfterFrame);
+        }
         if (m_rounds > m_roundLimit) {
             ADD_FAILURE() << "the run took more than " << m_roundLimit << " rounds; input " << m_given;
             Finish();
@@ -275,7 +295,7 @@ private:
             m_phase = Phase::Finish;
             return;
         }
-        if (!m_host->Up()) {
+        if (!GameScreenUp(m_screen, *m_host)) {
             Open();
             return;
         }
@@ -283,8 +303,26 @@ private:
         NextInput();
     }
 
-    // Everything back to normal, the dialog closed, the players noted, the
-    // window's close box.
+    // The game's drawing, then the players as the frame left them.
+    static bool AfterFrame()
+    {
+        RandomPlayer* p = g_player;
+        const bool r = p && p->m_gameRender ? p->m_gameRender() : false;
+        if (p && g_profiles) {
+            p->m_namesAtExit.clear();
+            for (int i = 0; i < g_profiles->GetProfileCount(); ++i)
+                p->m_namesAtExit.push_back(g_profiles->GetProfile(i)->name);
+            p->m_activeAtExit = g_profiles->GetActiveIndex();
+        }
+        if (RecordingDevice* d = p ? Recording_Device() : nullptr) {
+            p->m_runMisuses = d->misuses;
+            if (d->misuses)
+                p->m_lastMisuse = d->lastMisuse;
+        }
+        return r;
+    }
+
+    // Everything back to normal, the dialog closed, the window's close box.
     void Finish()
     {
         for (int vk : { VK_MENU, VK_SHIFT, VK_CONTROL })
@@ -293,18 +331,9 @@ private:
         W().Activate(true);
         if (m_host)
             m_host->CloseDialog();
-        m_namesAtExit.clear();
-        if (g_profiles) {
-            for (int i = 0; i < g_profiles->GetProfileCount(); ++i)
-                m_namesAtExit.push_back(g_profiles->GetProfile(i)->name);
-            m_activeAtExit = g_profiles->GetActiveIndex();
-        }
-        if (RecordingDevice* d = Recording_Device()) {
-            m_misuses = d->misuses;
-            m_lastMisuse = d->lastMisuse;
-        }
         W().Close();
         m_done = m_given == m_inputs;
+        m_closed = true;
         m_phase = Phase::Closed;
     }
 
@@ -510,8 +539,12 @@ private:
     std::chrono::steady_clock::time_point m_lastRound;
     double m_slowestMs = 0;
     int m_misuses = 0;
+    int m_runMisuses = 0;
+    bool m_closed = false;
     std::string m_lastMisuse;
     uint64_t m_roundLimit = uint64_t(m_inputs) * 60 + 20000;
+    static constexpr int kMaxRuns = 200;
+    engineCallback m_gameRender = nullptr;
 
     std::atomic<uint64_t> m_rounds { 0 };
     std::mutex m_watchLock;

@@ -4,8 +4,11 @@
 #include "dialogs/hint.h"
 #include "dialogs/names.h"
 #include "dialogs/options.h"
+#include "services/persistence/profiles.h"
 #include "shell/app.h"
+#include "shell/game.h"
 #include "shell/logo_gui.h"
+#include "shell/main_menu.h"
 
 // ---------------------------------------------------------------------------
 // The host
@@ -105,17 +108,16 @@ CLoadingScreenWidget* LoadingScreenWidget()
 
 namespace {
 
-// The game window, as the loading screen's end leaves it.
+// The game window, as the loading screen's end leaves it: the game widget
+// with the menu when a player exists, else the first player's name dialog.
 bool GameWindow(ScreenHost& host)
 {
     if (!g_app)
         return false;
     host.CloseDialog();
-    if (g_app->state != APP_STATE_GAME) {
-        g_app->state = APP_STATE_GAME;
-        if (!g_app->gameGUI.Start())
-            return false;
-    }
+    g_app->state = APP_STATE_GAME;
+    if (!g_app->gameGUI.Start())
+        return false;
     host.Attach();
     host.Expect(APP_STATE_GAME, false);
     return true;
@@ -145,12 +147,97 @@ bool Loading(ScreenHost& host)
     return true;
 }
 
-// A dialog over the game window: made, shown with the host as its owner,
-// handed to the host.
-template <class Dialog, class ShowFn>
-bool DialogOverGame(ScreenHost& host, ShowFn show)
+bool GameUp(const ScreenHost&)
 {
-    if (!GameWindow(host))
+    return AppState() == APP_STATE_GAME && g_game;
+}
+
+// The menu of a player who has played before: a fresh game widget.
+bool Menu(ScreenHost& host)
+{
+    if (!g_profiles)
+        return false;
+    if (g_profiles->GetProfileCount() == 0) {
+        g_profiles->AddProfile("Tess", 0);
+        g_profiles->SetActiveProfile(0);
+    }
+    return GameWindow(host) && g_mainMenu;
+}
+
+// A button of the menu's layout, as a click on it reports it.
+bool MenuButton(ScreenHost& host, int button)
+{
+    if (!Menu(host) || !g_mainMenu->layout)
+        return false;
+    g_mainMenu->OnMessage(button, g_mainMenu->layout.get());
+    return true;
+}
+
+bool Options(ScreenHost& host)
+{
+    return MenuButton(host, 2) && g_mainMenu->options;
+}
+
+bool OptionsUp(const ScreenHost& host)
+{
+    return GameUp(host) && g_mainMenu && g_mainMenu->options;
+}
+
+bool HelpLinks(ScreenHost& host)
+{
+    return MenuButton(host, 4) && g_mainMenu->help;
+}
+
+bool HelpUp(const ScreenHost& host)
+{
+    return GameUp(host) && g_mainMenu && g_mainMenu->help;
+}
+
+bool PlayerList(ScreenHost& host)
+{
+    return MenuButton(host, 5) && g_mainMenu->changeName;
+}
+
+bool PlayerListUp(const ScreenHost& host)
+{
+    return GameUp(host) && g_mainMenu && g_mainMenu->changeName;
+}
+
+// The player list's "new player" button.
+bool NewName(ScreenHost& host)
+{
+    if (!PlayerList(host))
+        return false;
+    CChangeName& list = *g_mainMenu->changeName;
+    list.OnMessage(3, list.layout.get());
+    return list.newName != nullptr;
+}
+
+bool NewNameUp(const ScreenHost& host)
+{
+    return PlayerListUp(host) && g_mainMenu->changeName->newName;
+}
+
+// The first start: no player yet, the game widget asks for a name.
+bool FirstName(ScreenHost& host)
+{
+    if (!g_profiles)
+        return false;
+    while (g_profiles->GetProfileCount() > 0)
+        g_profiles->DeleteProfile(0);
+    return GameWindow(host) && g_game && g_game->enterName;
+}
+
+bool FirstNameUp(const ScreenHost& host)
+{
+    return GameUp(host) && g_game->enterName;
+}
+
+// A dialog over the menu that the host owns.
+template <class Dialog, class ShowFn>
+bool DialogOverMenu(ScreenHost& host, ShowFn show)
+{
+    if (!Menu(host))
         return false;
     auto dialog = std::make_unique<Dialog>();
     show(*dialog, host);
@@ -159,39 +246,16 @@ bool DialogOverGame(ScreenHost& host, ShowFn show)
     return true;
 }
 
-bool Options(ScreenHost& host)
-{
-    return DialogOverGame<COptions>(host, [](COptions& d, ScreenHost& o) { d.Open(&o); });
-}
-
+// A page of the help other than the links page the menu opens.
 bool HelpPage(ScreenHost& host)
 {
-    return DialogOverGame<CHelp>(host, [](CHelp& d, ScreenHost& o) { d.Show(&o, 2, false); });
+    return DialogOverMenu<CHelp>(host, [](CHelp& d, ScreenHost& o) { d.Show(&o, 2, true); });
 }
 
-bool HelpLinks(ScreenHost& host)
-{
-    return DialogOverGame<CHelp>(host, [](CHelp& d, ScreenHost& o) { d.Show(&o, HELP_LINKS_PAGE, true); });
-}
-
+// The tutorial hints' pop-up, as a level shows it.
 bool Hint(ScreenHost& host)
 {
-    return DialogOverGame<CHint>(host, [](CHint& d, ScreenHost& o) { d.Show(&o, "Hints\\for_bigger_challenge.xml", 0); });
-}
-
-bool FirstName(ScreenHost& host)
-{
-    return DialogOverGame<CEnterName>(host, [](CEnterName& d, ScreenHost& o) { d.Show(&o, true); });
-}
-
-bool NewName(ScreenHost& host)
-{
-    return DialogOverGame<CEnterName>(host, [](CEnterName& d, ScreenHost& o) { d.Show(&o, false); });
-}
-
-bool PlayerList(ScreenHost& host)
-{
-    return DialogOverGame<CChangeName>(host, [](CChangeName& d, ScreenHost& o) { d.Show(&o); });
+    return DialogOverMenu<CHint>(host, [](CHint& d, ScreenHost& o) { d.Show(&o, "Hints\\for_bigger_challenge.xml", 0); });
 }
 
 } // namespace
@@ -201,16 +265,21 @@ const std::vector<GameScreen>& GameScreens()
     static const std::vector<GameScreen> screens = {
         { "logo", Logo },
         { "loading", Loading },
-        { "game window", GameWindow },
-        { "options", Options },
+        { "menu", Menu, GameUp },
+        { "options", Options, OptionsUp },
         { "help page", HelpPage },
-        { "help links page", HelpLinks },
+        { "help links page", HelpLinks, HelpUp },
         { "hint", Hint },
-        { "first name", FirstName },
-        { "new name", NewName },
-        { "player list", PlayerList },
+        { "first name", FirstName, FirstNameUp },
+        { "new name", NewName, NewNameUp },
+        { "player list", PlayerList, PlayerListUp },
     };
     return screens;
+}
+
+bool GameScreenUp(const GameScreen& screen, const ScreenHost& host)
+{
+    return screen.up ? screen.up(host) : host.Up();
 }
 
 const GameScreen* FindGameScreen(const std::string& name)

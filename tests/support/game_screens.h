@@ -7,13 +7,15 @@
  * The game runs as it does for a player (GameMain on any platform, every
  * singleton of the start-up in place); a screen's open function runs
  * between two frames, on the main thread, once the game has reached its
- * game window. A dialog needs an owner that passes it keys, pointer moves
- * and updates and deletes it when it reports its close; until the screens
- * that own them are there, the screen host stands in for that owner, a
- * widget of the main window.
+ * game window. Most screens are reached as the game reaches them (the menu
+ * and what its buttons open); a dialog that no screen opens in this build
+ * gets the screen host as its owner, a widget of the main window that
+ * passes it keys, pointer moves and updates and deletes it when it reports
+ * its close.
  *
  * Adding a screen: one entry in GameScreens() (game_screens.cpp) with a
- * function that puts it up.
+ * function that puts it up (and, where the host cannot tell, one that says
+ * whether it is still up).
  */
 #include <memory>
 #include <string>
@@ -66,7 +68,12 @@ struct GameScreen {
     // Puts the screen up (the game is at its game window, or at a screen
     // opened before); false when it cannot be.
     bool (*open)(ScreenHost& host);
+    // True while it is up; null: what open told the host (ScreenHost::Up).
+    bool (*up)(const ScreenHost& host) = nullptr;
 };
+
+// True while the screen is up.
+bool GameScreenUp(const GameScreen& screen, const ScreenHost& host);
 
 const std::vector<GameScreen>& GameScreens();
 // The entry of that name, or null.
