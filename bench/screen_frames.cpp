@@ -99,6 +99,25 @@ size_t DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_
     return n;
 }
 
+// With Q6_BENCH_SHOTS set to a folder, each screen's first measured frame
+// is written there as a PPM picture, to look at what was timed.
+void WriteShot(const std::string& name, const std::vector<uint32_t>& pixels)
+{
+    const char* folder = std::getenv("Q6_BENCH_SHOTS");
+    if (!folder || !*folder || pixels.size() != size_t(kWidth) * kHeight)
+        return;
+    std::string file = std::string(folder) + "/" + name + ".ppm";
+    for (char& c : file)
+        if (c == ' ')
+            c = '_';
+    std::ofstream out(file, std::ios::binary);
+    out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+    for (uint32_t p : pixels) {
+        const char rgb[3] = { char((p >> 16) & 0xFF), char((p >> 8) & 0xFF), char(p & 0xFF) };
+        out.write(rgb, 3);
+    }
+}
+
 struct RowResult {
     std::string name;
     bool opened = false;
@@ -245,6 +264,7 @@ struct Bench {
                 r.vertices = raw.VertexCount();
                 if (!enginePixels.empty()) {
                     r.differing = long(DifferingPixels(enginePixels, raw.ReadPixels()));
+                    WriteShot(r.name, enginePixels);
                     enginePixels.clear();
                 }
                 ++round;
