@@ -121,7 +121,7 @@ void CMhj::Deal(int dealLevel)
     SoundSample_Play(m_samples->spawn);
     std::vector<CMhjBlock> blocks;
     if (char* text = CResourceCache::LoadTextFile("graph\\pyramid\\Layout.xml")) {
-        ReadLayout(text, std::strlen(text), dealLevel, &blocks);
+        ReadLayout(text, std::strlen(text), dealLevel, &blocks, "graph\\pyramid\\Layout.xml");
         std::free(text);
     } else {
         g_engine->System_Log("mahjong layout graph\\pyramid\\Layout.xml is missing");
@@ -156,8 +156,12 @@ void CMhj::ShowHint(const char* file, double x, double y)
 
 void CMhj::SlideOutAndClose()
 {
-    if (layout)
+    if (layout) {
         layout->ShiftOut();
+        // The table's felt goes with the tiles rather than vanishing when
+        // the screen is deleted; the fade's end is not waited for.
+        layout->FadeOut(1.0);
+    }
     closing = true;
 }
 

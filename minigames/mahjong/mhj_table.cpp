@@ -100,40 +100,34 @@ int CMhjTable::GetKindCount(int level)
 // ---------------------------------------------------------------------------
 // The layout file
 
-bool CMhjTable::ReadLayout(const char* text, size_t size, int level, std::vector<CMhjBlock>* blocks)
+bool CMhjTable::ReadLayout(const char* text, size_t size, int level, std::vector<CMhjBlock>* blocks, const char* name)
 {
     TiXmlDocument doc;
-    if (!text || !XmlParse(doc, text, size)) {
-        g_engine->System_Log("mahjong layout does not parse");
+    if (!text || !XmlParse(doc, text, size, name)) {
+        g_engine->System_Log("mahjong layout %s does not parse", name ? name : "");
         return false;
     }
     bool taken[MHJ_LAYERS][MHJ_GRID][MHJ_GRID] = {};
     for (const TiXmlElement* top = doc.FirstChildElement(); top; top = top->NextSiblingElement()) {
-        if (top->ValueStr() == "layout" && XmlAttrInt(top, "level", 0) != level)
+        if (top->ValueStr() == "layout" && XmlIntOr(top, "level", 0) != level)
             continue;
         for (const TiXmlElement* e = top->FirstChildElement("block"); e; e = e->NextSiblingElement("block")) {
+            // The readers log a missing or refused number themselves.
             CMhjBlock b;
-            if (!XmlAttrInt(e, "x", &b.x) || !XmlAttrInt(e, "y", &b.y) || !XmlAttrInt(e, "h", &b.h)) {
-                g_engine->System_Log("mahjong block on line %d lacks x, y or h", e->Row());
+            if (!XmlRequireInt(e, "x", &b.x, 0, MHJ_GRID - 1) || !XmlRequireInt(e, "y", &b.y, 0, MHJ_GRID - 1) ||
+                !XmlRequireInt(e, "h", &b.h, 0, MHJ_LAYERS - 1))
                 continue;
-            }
-            if (!OnGrid(b.x, b.y) || b.h < 0 || b.h >= MHJ_LAYERS) {
-                g_engine->System_Log("mahjong block %d,%d,%d lies off the grid", b.x, b.y, b.h);
-                continue;
-            }
             if (blocks->size() >= size_t(MHJ_MAX_TILES)) {
-                g_engine->System_Log("mahjong layout has more than %d blocks", int(MHJ_MAX_TILES));
+                g_engine->System_Log("mahjong layout: block on line %d is beyond the %dth", e->Row(),
+                    int(MHJ_MAX_TILES));
                 continue;
             }
             if (taken[b.h][b.y][b.x]) {
-                g_engine->System_Log("mahjong block %d,%d,%d lies on a taken cell", b.x, b.y, b.h);
+                g_engine->System_Log("mahjong layout: block %d,%d,%d on line %d lies on a taken cell", b.x, b.y,
+                    b.h, e->Row());
                 continue;
             }
-            b.t = XmlAttrInt(e, "t", -1);
-            if (b.t < -1 || b.t >= MHJ_KINDS) {
-                g_engine->System_Log("mahjong block %d,%d,%d has no symbol %d", b.x, b.y, b.h, b.t);
-                b.t = -1;
-            }
+            b.t = XmlIntOr(e, "t", -1, -1, MHJ_KINDS - 1);
             taken[b.h][b.y][b.x] = true;
             blocks->push_back(b);
         }

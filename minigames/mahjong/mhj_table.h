@@ -111,8 +111,10 @@ public:
     // the level, and of every other top-level element. Blocks without x, y
     // or h, off the grid, beyond the 300th or on a cell already taken are
     // skipped with a log line; a "t" outside 0 .. 19 fixes no symbol. False
-    // when the text does not parse (blocks read before the fault stay out).
-    static bool ReadLayout(const char* text, size_t size, int level, std::vector<CMhjBlock>* blocks);
+    // when the text does not parse (nothing is added then). name (may be
+    // null) names the file in the log lines.
+    static bool ReadLayout(const char* text, size_t size, int level, std::vector<CMhjBlock>* blocks,
+        const char* name = nullptr);
 
     // Frees the tiles and empties the grid; the extents and the layer shades
     // go back to their start values.
