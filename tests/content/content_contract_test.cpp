@@ -8,11 +8,13 @@
 
 #include "content/content_baked.h"
 #include "content/content_engine.h"
+#include "effects/effects_loaders.h"
 #include "gui/pictures_set.h"
 #include "gui/render_list.h"
 #include "gui/widget.h"
 #include "gui/widget_kinds.h"
 #include "services/resources/resource_cache.h"
+#include "services/resources/resource_loaders.h"
 #include "services/resources/string_table.h"
 #include "services/resources/xml_helper.h"
 #include "support/test_support.h"
@@ -101,6 +103,8 @@ struct Gui {
         g_resourceCache = &cache;
         g_strings = &strings;
         g_widgetManager = &manager;
+        // Particle elements need the effects' description loaders, as in the game.
+        Effects_InstallResourceLoaders();
         const std::vector<uint8_t>* s = content.Packed("strings.xml");
         if (s)
             strings.LoadFromMemory(s->data(), s->size());
@@ -110,6 +114,7 @@ struct Gui {
     ~Gui()
     {
         manager.Clear();
+        g_resourceLoaders = CResourceLoaders();
         g_widgetManager = nullptr;
         g_strings = nullptr;
         g_resourceCache = nullptr;
