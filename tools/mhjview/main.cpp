@@ -53,6 +53,7 @@ public:
         if (code != MHJ_RESULT)
             return;
         std::printf("mahjong ended: %s\n", screen->wonFlag ? "won" : screen->skippedFlag ? "skipped" : "lost");
+        std::fflush(stdout);
         screen.reset();
         g_platform->windows->PostQuit(0);
     }
