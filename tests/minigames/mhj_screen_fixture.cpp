@@ -137,6 +137,19 @@ void MhjScreenTest::ClickButton(CPicturesSet* set, int id, int frames)
     Click((e->hitLeft + e->hitRight) / 2.0, (e->hitTop + e->hitBottom) / 2.0, frames);
 }
 
+bool MhjScreenTest::WaitShown(CPicturesSet* const& dialog, int maxFrames)
+{
+    return h->RunUntil([&] { return dialog && dialog->Alpha() == 1.0; }, maxFrames);
+}
+
+void MhjScreenTest::ExpectEnd(bool won, bool skipped)
+{
+    ASSERT_TRUE(h->RunUntil([&] { return !host->results.empty(); }, 200)) << "the screen never ended";
+    EXPECT_EQ(host->results, std::vector<int>{MHJ_RESULT});
+    EXPECT_EQ(host->won, won);
+    EXPECT_EQ(host->skipped, skipped);
+}
+
 size_t MhjScreenTest::DrawnBodies() const
 {
     const CTexture* body = g_resourceCache->GetTexture("graph\\pyramid\\Symbols\\MAHJONG_block_shadow_free_01.png", false);

@@ -63,6 +63,11 @@ protected:
     void ClickButton(CPicturesSet* set, int id, int frames = 3);
     // The tile at a cell.
     CMhjTile* Tile(int x, int y, int h) { return mhj->At(x, y, h); }
+    // Runs frames until the dialog the pointer refers to is fully shown.
+    bool WaitShown(CPicturesSet* const& dialog, int maxFrames = 200);
+    // Runs frames until the screen has reported its end; then checks that it
+    // reported once and how it ended.
+    void ExpectEnd(bool won, bool skipped);
     // How many tile bodies the last frame drew.
     size_t DrawnBodies() const;
     bool Playing(const char* sample) { return SoundSample_IsPlaying(sound.GetSample(sample)); }

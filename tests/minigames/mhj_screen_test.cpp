@@ -40,13 +40,10 @@ TEST_F(MhjScreenTest, EveryDemoDealIsClearedThroughRealClicksWithTheSlot)
                 ASSERT_EQ(s.first->state, MHJ_TILE_REMOVED) << "step " << step;
                 ASSERT_EQ(s.second->state, MHJ_TILE_REMOVED) << "step " << step;
             }
-            ASSERT_TRUE(h->RunUntil([&] { return mhj->completeDialog && mhj->completeDialog->Alpha() == 1.0; }, 120));
+            ASSERT_TRUE(WaitShown(mhj->completeDialog, 120));
             EXPECT_TRUE(mhj->won);
             ClickButton(mhj->completeDialog, 1);
-            ASSERT_TRUE(h->RunUntil([&] { return !host->results.empty(); }, 200));
-            EXPECT_EQ(host->results, std::vector<int>{MHJ_RESULT});
-            EXPECT_TRUE(host->won);
-            EXPECT_FALSE(host->skipped);
+            ExpectEnd(true, false);
         }
     }
 }
@@ -240,12 +237,9 @@ TEST_F(MhjScreenTest, NoFreePairIsLostOnlyWithATileHeld)
     ASSERT_TRUE(h->RunUntil([&] { return mhj->noMovesDialog != nullptr; }, 200));
     EXPECT_GE(mhj->noMovesClock, 2.0);
     EXPECT_LT(mhj->noMovesClock, 2.1);
-    ASSERT_TRUE(h->RunUntil([&] { return mhj->noMovesDialog->Alpha() == 1.0; }, 100));
+    ASSERT_TRUE(WaitShown(mhj->noMovesDialog));
     ClickButton(mhj->noMovesDialog, 2); // give up
-    ASSERT_TRUE(h->RunUntil([&] { return !host->results.empty(); }, 200));
-    EXPECT_EQ(host->results, std::vector<int>{MHJ_RESULT});
-    EXPECT_FALSE(host->won);
-    EXPECT_FALSE(host->skipped);
+    ExpectEnd(false, false);
 }
 
 TEST_F(MhjScreenTest, TryingAgainDealsTheLevelAnew)
@@ -256,7 +250,7 @@ TEST_F(MhjScreenTest, TryingAgainDealsTheLevelAnew)
     SkipDrop();
     ClickTile(Tile(2, 2, 1));
     ClickButton(mhj->layout, MHJ_ID_SLOT, 2);
-    ASSERT_TRUE(h->RunUntil([&] { return mhj->noMovesDialog && mhj->noMovesDialog->Alpha() == 1.0; }, 300));
+    ASSERT_TRUE(WaitShown(mhj->noMovesDialog, 300));
     ClickButton(mhj->noMovesDialog, 1); // try again
     ASSERT_TRUE(h->RunUntil([&] { return mhj->restarting; }, 100));
     EXPECT_EQ(mhj->noMovesDialog, nullptr);
@@ -319,7 +313,7 @@ TEST_F(MhjScreenTest, SkippingThroughTheDialog)
     SkipDrop();
     ClickButton(mhj->layout, MHJ_ID_SKIP);
     ASSERT_NE(mhj->skipDialog, nullptr);
-    ASSERT_TRUE(h->RunUntil([&] { return mhj->skipDialog->Alpha() == 1.0; }, 100));
+    ASSERT_TRUE(WaitShown(mhj->skipDialog));
     // Presses on the table are ignored while the question is open.
     CMhjTile* free = nullptr;
     for (auto& t : mhj->tiles)
@@ -332,13 +326,11 @@ TEST_F(MhjScreenTest, SkippingThroughTheDialog)
     EXPECT_FALSE(mhj->closing);
 
     ClickButton(mhj->layout, MHJ_ID_SKIP);
-    ASSERT_TRUE(h->RunUntil([&] { return mhj->skipDialog && mhj->skipDialog->Alpha() == 1.0; }, 100));
+    ASSERT_TRUE(WaitShown(mhj->skipDialog));
     ClickButton(mhj->skipDialog, 1); // skip
     EXPECT_TRUE(mhj->closing);
     EXPECT_TRUE(mhj->skippedFlag);
-    ASSERT_TRUE(h->RunUntil([&] { return !host->results.empty(); }, 200));
-    EXPECT_TRUE(host->skipped);
-    EXPECT_FALSE(host->won);
+    ExpectEnd(false, true);
 }
 
 TEST_F(MhjScreenTest, AnEmptyTableIsWonAtOnce)
@@ -349,10 +341,9 @@ TEST_F(MhjScreenTest, AnEmptyTableIsWonAtOnce)
     EXPECT_TRUE(mhj->ended);
     EXPECT_TRUE(mhj->won);
     ASSERT_NE(mhj->completeDialog, nullptr);
-    ASSERT_TRUE(h->RunUntil([&] { return mhj->completeDialog->Alpha() == 1.0; }, 100));
+    ASSERT_TRUE(WaitShown(mhj->completeDialog));
     ClickButton(mhj->completeDialog, 1);
-    ASSERT_TRUE(h->RunUntil([&] { return !host->results.empty(); }, 200));
-    EXPECT_TRUE(host->won);
+    ExpectEnd(true, false);
 }
 
 TEST_F(MhjScreenTest, OnLevelOneTwoDifferentLeavesAreShownWithoutUsingTheHint)
