@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dialogs/help.h"
+#include "dialogs/hint.h"
 #include "effects/particle_system.h"
 #include "engine/engine.h"
 #include "gui/pictures_set.h"
@@ -24,6 +26,8 @@ constexpr double kDropSeconds = 4.0;
 // Seconds before the no-more-moves dialog opens.
 constexpr double kNoMovesDelay = 2.0;
 constexpr uint32_t kMusicFadeMs = 1500;
+// The help page of the mahjong table.
+constexpr int kHelpPage = 10;
 
 CPicturesSet* OpenDialog(CMessage* owner, const char* file, int z)
 {
@@ -42,6 +46,8 @@ CMhj::CMhj()
 
 CMhj::~CMhj()
 {
+    help.reset();
+    hint.reset();
     delete completeDialog;
     delete noMovesDialog;
     delete skipDialog;
@@ -94,7 +100,7 @@ void CMhj::Deal(int dealLevel)
 {
     shadeFade = 0;
     g_profiles->ClearHintStatus(kSubstituteHintFlag);
-    // TODO: delete an open tutorial hint once the hint pop-up exists.
+    hint.reset();
     wonFlag = false;
     stuckClock = 0;
     clickClock = 0;
@@ -134,24 +140,17 @@ bool CMhj::HintsOn() const
     return !g_profiles->AreHintsOff();
 }
 
-bool CMhj::IsHintOpen() const
+void CMhj::ShowHint(const char* file)
 {
-    // TODO: the open tutorial hint once the hint pop-up exists.
-    return false;
+    hint = std::make_unique<CHint>();
+    hint->Show(this, file, 0);
 }
 
-bool CMhj::IsHelpOpen() const
+void CMhj::ShowHintAt(const char* file, double x, double y)
 {
-    // TODO: the open help dialog once it exists.
-    return false;
-}
-
-void CMhj::ShowHint(const char* file, double x, double y)
-{
-    // TODO: open the tutorial hint (mode 0) at (x, y) once the hint pop-up exists.
-    (void)file;
-    (void)x;
-    (void)y;
+    ShowHint(file);
+    if (hint->layout)
+        hint->layout->SetPosition(x, y);
 }
 
 void CMhj::SlideOutAndClose()
@@ -171,7 +170,11 @@ void CMhj::SlideOutAndClose()
 void CMhj::OnMessage(int code, CPicturesSet* sender)
 {
     if (!sender) {
-        // TODO: 1031 deletes the help and 531 the hint once they exist.
+        // The help and the hint report their end once they have faded out.
+        if (code == HELP_CLOSED)
+            help.reset();
+        else if (code == HINT_CLOSED)
+            hint.reset();
         return;
     }
     if (sender == skipDialog) {
@@ -236,7 +239,11 @@ void CMhj::OnMessage(int code, CPicturesSet* sender)
         Undo();
         break;
     case MHJ_ID_HELP:
-        // TODO: open help page 10 once the help dialog exists.
+        if (!help) {
+            // Above the screen's layout and its tiles.
+            help = std::make_unique<CHelp>();
+            help->Show(this, kHelpPage, true);
+        }
         break;
     default:
         break;
@@ -260,7 +267,7 @@ void CMhj::Update(float dt)
         stuckClock += dt;
         if (stuckClock > 10.0) {
             stuckClock = -1;
-            ShowHint("Hints\\ftd_hint_stuck.xml", 342, -80);
+            ShowHintAt("Hints\\ftd_hint_stuck.xml", 342, -80);
         }
     }
 
@@ -270,7 +277,7 @@ void CMhj::Update(float dt)
             dropping = false;
             g_soundManager->SetMusic(MUSIC_GAME, kMusicFadeMs);
             if (level == 1 && HintsOn() && !IsHintOpen())
-                ShowHint("Hints\\mhj_find_pairs.xml", 0, 0);
+                ShowHint("Hints\\mhj_find_pairs.xml");
         }
     } else {
         shadeFade = std::min(1.0, shadeFade + dt);
@@ -304,12 +311,12 @@ void CMhj::Update(float dt)
         arrowFade = arrowClock = 0;
         if (hintCharge == 1.0)
             hintCharge = 2.0;
-        ShowHint("Hints\\substitute_leaves.xml", 0, 0);
+        ShowHint("Hints\\substitute_leaves.xml");
         g_profiles->SetHintStatus(kSubstituteHintFlag);
     }
     if (level == 1 && HintsOn() && !slotHintShown && pairs == 0 && !IsHintOpen() && remaining > 0) {
         slotHintShown = true;
-        ShowHint("Hints\\mhj_use_slot.xml", 0, 0);
+        ShowHint("Hints\\mhj_use_slot.xml");
     }
 
     if (!ended) {

@@ -25,6 +25,8 @@
 #include "gui/message.h"
 #include "minigames/mahjong/mhj_table.h"
 
+class CHelp;
+class CHint;
 class CPicturesSet;
 class CSoundSample;
 class CTexture;
@@ -99,6 +101,8 @@ public:
     CPicturesSet* completeDialog = nullptr;
     CPicturesSet* noMovesDialog = nullptr;
     CPicturesSet* skipDialog = nullptr;
+    std::unique_ptr<CHelp> help; // the open help dialog, or null
+    std::unique_ptr<CHint> hint; // the open tutorial hint, or null
 
     CMhjTile* selected = nullptr;
     CMhjTile* held = nullptr;
@@ -144,9 +148,12 @@ private:
     void PressHint();
     void StartRemoval(CMhjTile* tile, bool wasHeld);
     bool HintsOn() const;
-    bool IsHintOpen() const;
-    bool IsHelpOpen() const;
-    void ShowHint(const char* file, double x, double y);
+    bool IsHintOpen() const { return hint != nullptr; }
+    bool IsHelpOpen() const { return help != nullptr; }
+    // Opens a tutorial hint (closed by a click anywhere); ShowHintAt places
+    // its layout's origin at (x, y).
+    void ShowHint(const char* file);
+    void ShowHintAt(const char* file, double x, double y);
     void SlideOutAndClose();
     void UpdateArrowsAndCharge(float dt);
     void UpdatePeek(float dt);

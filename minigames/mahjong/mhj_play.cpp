@@ -1,5 +1,6 @@
 // The mahjong screen's play: presses on tiles, the holder slot, undo and the
 // hint button.
+#include "dialogs/help.h"
 #include "gui/pictures_set.h"
 #include "minigames/mahjong/mhj_local.h"
 #include "services/media/sound_manager.h"
@@ -43,13 +44,15 @@ void CMhj::OnMouseDown(double x, double y)
 
 void CMhj::OnMouseMove(double x, double y)
 {
-    if (x == mouseX && y == mouseY)
-        return; // TODO: the help dialog gets the move once it exists.
-    if (peekState != 0)
-        peekState = 3;
-    peekIdle = 0;
-    mouseX = x;
-    mouseY = y;
+    if (x != mouseX || y != mouseY) {
+        if (peekState != 0)
+            peekState = 3;
+        peekIdle = 0;
+        mouseX = x;
+        mouseY = y;
+    }
+    if (help)
+        help->OnMouseMove(x, y);
 }
 
 void CMhj::StartRemoval(CMhjTile* tile, bool wasHeld)
@@ -73,7 +76,7 @@ bool CMhj::ClickTile(CMhjTile* tile, double x, double y, bool* handled)
         tile->shaking = true;
         tile->shakeTime = kShakeSeconds;
         if (level == 1 && HintsOn() && !IsHintOpen())
-            ShowHint("Hints\\mhj_tile_locked.xml", tile->screenX + 30, tile->screenY - 30);
+            ShowHintAt("Hints\\mhj_tile_locked.xml", tile->screenX + 30, tile->screenY - 30);
         return true;
     }
 

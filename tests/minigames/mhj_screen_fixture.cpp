@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "dialogs/hint.h"
 #include "effects/effects_loaders.h"
 #include "gui/pictures_set.h"
 #include "minigames/mhj_table_fixture.h"
@@ -134,7 +135,17 @@ void MhjScreenTest::ClickButton(CPicturesSet* set, int id, int frames)
     ASSERT_NE(set, nullptr);
     const CPictureElement* e = set->FindElement(id);
     ASSERT_NE(e, nullptr) << "no element " << id;
-    Click((e->hitLeft + e->hitRight) / 2.0, (e->hitTop + e->hitBottom) / 2.0, frames);
+    double ox = 0, oy = 0;
+    set->GetPosition(0, &ox, &oy);
+    Click(ox + (e->hitLeft + e->hitRight) / 2.0, oy + (e->hitTop + e->hitBottom) / 2.0, frames);
+}
+
+void MhjScreenTest::CloseHint()
+{
+    ASSERT_NE(mhj->hint, nullptr);
+    ASSERT_TRUE(h->RunUntil([&] { return mhj->hint->layout->TotalTime() > 1.05; }, 100));
+    h->Windows().Click(40, 700);
+    ASSERT_TRUE(h->RunUntil([&] { return !mhj->hint; }, 60));
 }
 
 bool MhjScreenTest::WaitShown(CPicturesSet* const& dialog, int maxFrames)

@@ -59,10 +59,12 @@ protected:
     void Click(double x, double y, int frames = 3);
     // A click in the middle of the tile's face.
     void ClickTile(const CMhjTile* t, int frames = 3);
-    // A click in the middle of a layout button of the screen (or of a dialog).
+    // A click in the middle of a button of a layout (the set's origin added).
     void ClickButton(CPicturesSet* set, int id, int frames = 3);
     // The tile at a cell.
     CMhjTile* Tile(int x, int y, int h) { return mhj->At(x, y, h); }
+    // Closes the open tutorial hint with a click once it takes one.
+    void CloseHint();
     // Runs frames until the dialog the pointer refers to is fully shown.
     bool WaitShown(CPicturesSet* const& dialog, int maxFrames = 200);
     // Runs frames until the screen has reported its end; then checks that it

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "dialogs/help.h"
+#include "dialogs/hint.h"
 #include "gui/pictures_set.h"
 #include "minigames/mhj_screen_fixture.h"
 #include "minigames/mhj_table_fixture.h"
@@ -354,16 +356,103 @@ TEST_F(MhjScreenTest, OnLevelOneTwoDifferentLeavesAreShownWithoutUsingTheHint)
     UseTable("2,2,0 6,2,0 10,2,0 14,2,0", {0, 2, 5, 7});
     h->RunFrames(1);
     EXPECT_TRUE(mhj->substituteHintShown);
+    ASSERT_NE(mhj->hint, nullptr);
+    EXPECT_EQ(mhj->hint->file, "Hints\\substitute_leaves.xml");
     EXPECT_EQ(mhj->arrowState, 1);
     EXPECT_EQ(mhj->hintCharge, 2.0);
     EXPECT_TRUE(profiles.GetHintStatus(9));
-    h->RunFrames(40);
-    Click(40, 700); // the felt
+    // The pop-up takes the first click after its first second; then a
+    // press dismisses the arrows, and the hint is still charged.
+    h->RunFrames(70);
+    Click(40, 700);
+    ASSERT_TRUE(h->RunUntil([&] { return !mhj->hint; }, 60));
+    EXPECT_EQ(mhj->arrowState, 2);
+    Click(40, 700);
     ASSERT_TRUE(h->RunUntil([&] { return mhj->arrowState == 0; }, 60));
     EXPECT_EQ(mhj->hintCharge, 1.0);
     // A new deal forgets it.
     mhj->Deal(1);
     EXPECT_FALSE(profiles.GetHintStatus(9));
+}
+
+TEST_F(MhjScreenTest, LevelOneHintsAtTheirTimes)
+{
+    Start(1);
+    UseTable("2,2,0 4,2,0 6,2,0 12,2,0 16,2,0", {5, 6, 5, 7, 9});
+    SkipDrop();
+    // After the drop: how pairs are taken.
+    ASSERT_NE(mhj->hint, nullptr);
+    EXPECT_EQ(mhj->hint->file, "Hints\\mhj_find_pairs.xml");
+    // Presses wait while it is open.
+    ClickTile(Tile(2, 2, 0));
+    EXPECT_EQ(mhj->selected, nullptr);
+    CloseHint();
+
+    // A boxed-in tile: the hint hangs at the tile.
+    CMhjTile* boxed = Tile(4, 2, 0);
+    ClickTile(boxed);
+    ASSERT_NE(mhj->hint, nullptr);
+    EXPECT_EQ(mhj->hint->file, "Hints\\mhj_tile_locked.xml");
+    double x = 0, y = 0;
+    mhj->hint->layout->GetPosition(0, &x, &y);
+    EXPECT_EQ(x, boxed->screenX + 30);
+    EXPECT_EQ(y, boxed->screenY - 30);
+    CloseHint();
+
+    // Ten seconds without a match: the stuck hint, placed for this screen.
+    ASSERT_TRUE(h->RunUntil([&] { return mhj->hint != nullptr; }, 700));
+    EXPECT_EQ(mhj->hint->file, "Hints\\ftd_hint_stuck.xml");
+    EXPECT_EQ(mhj->stuckClock, -1);
+    mhj->hint->layout->GetPosition(0, &x, &y);
+    EXPECT_EQ(x, 342);
+    EXPECT_EQ(y, -80);
+    CloseHint();
+
+    // No pair is free: the slot's hint, once.
+    ClickTile(Tile(2, 2, 0));
+    ClickTile(Tile(6, 2, 0), 12);
+    ASSERT_NE(mhj->hint, nullptr);
+    EXPECT_EQ(mhj->hint->file, "Hints\\mhj_use_slot.xml");
+    CloseHint();
+    h->RunFrames(30);
+    EXPECT_EQ(mhj->hint, nullptr);
+}
+
+TEST_F(MhjScreenTest, NoTutorialWithHintsOffOrAfterLevelOne)
+{
+    profiles.SetEnabledHints(false);
+    Start(1);
+    SkipDrop();
+    h->RunFrames(5);
+    EXPECT_EQ(mhj->hint, nullptr);
+    profiles.SetEnabledHints(true);
+    Start(2);
+    SkipDrop();
+    h->RunFrames(5);
+    EXPECT_EQ(mhj->hint, nullptr);
+}
+
+TEST_F(MhjScreenTest, TheHelpOpensOnItsPageAboveTheTable)
+{
+    Start(3);
+    SkipDrop();
+    ClickButton(mhj->layout, MHJ_ID_HELP);
+    ASSERT_NE(mhj->help, nullptr);
+    EXPECT_EQ(mhj->help->page, 10);
+    EXPECT_TRUE(mhj->help->onTop);
+    CMhjTile* free = nullptr;
+    for (auto& t : mhj->tiles)
+        if (!free && !t->IsBlocked())
+            free = t.get();
+    ASSERT_NE(free, nullptr);
+    ClickTile(free);
+    EXPECT_EQ(mhj->selected, nullptr) << "the table waits while the help is open";
+    ASSERT_TRUE(h->RunUntil([&] { return mhj->help->pageLayout->Alpha() == 1.0; }, 100));
+    ASSERT_TRUE(h->RunUntil([&] { return mhj->help->iface->Alpha() == 1.0; }, 100));
+    ClickButton(mhj->help->iface.get(), 3); // close
+    ASSERT_TRUE(h->RunUntil([&] { return !mhj->help; }, 100));
+    ClickTile(free);
+    EXPECT_EQ(mhj->selected, free);
 }
 
 TEST_F(MhjScreenTest, TilesDropInLayerByLayer)
