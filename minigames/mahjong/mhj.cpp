@@ -115,6 +115,12 @@ void CMhj::Deal(int dealLevel)
     arrowState = 0;
     arrowFade = arrowClock = 0;
     dropping = true;
+    // The hint is ready again: no sparks left rising from a recharge that a
+    // retry cut short.
+    if (layout) {
+        layout->StopParticles(MHJ_ID_CHARGE_SPARKS);
+        layout->FireParticles(MHJ_ID_READY_GLOW);
+    }
     // The old tiles go: nothing may point at them any more.
     selected = held = nullptr;
     actionA = actionB = nullptr;

@@ -2,6 +2,7 @@
 
 #include "dialogs/help.h"
 #include "dialogs/hint.h"
+#include "effects/particle_system.h"
 #include "gui/pictures_set.h"
 #include "minigames/mhj_screen_fixture.h"
 #include "minigames/mhj_table_fixture.h"
@@ -250,8 +251,13 @@ TEST_F(MhjScreenTest, TryingAgainDealsTheLevelAnew)
     const size_t demoTiles = mhj->tiles.size();
     UseTable("2,2,0 2,2,1 10,2,0 10,2,1", {6, 4, 7, 5});
     SkipDrop();
+    // The hint is recharging when the game is lost.
+    ClickButton(mhj->layout, MHJ_ID_HINT, 40);
     ClickTile(Tile(2, 2, 1));
     ClickButton(mhj->layout, MHJ_ID_SLOT, 2);
+    const CParticleSystem* rising = mhj->layout->FindElement(MHJ_ID_CHARGE_SPARKS)->Particles();
+    ASSERT_NE(rising, nullptr);
+    EXPECT_NE(rising->age, CParticleSystem::kStopped);
     ASSERT_TRUE(WaitShown(mhj->noMovesDialog, 300));
     ClickButton(mhj->noMovesDialog, 1); // try again
     ASSERT_TRUE(h->RunUntil([&] { return mhj->restarting; }, 100));
@@ -261,6 +267,8 @@ TEST_F(MhjScreenTest, TryingAgainDealsTheLevelAnew)
     EXPECT_TRUE(mhj->dropping);
     EXPECT_FALSE(mhj->ended);
     EXPECT_EQ(mhj->held, nullptr);
+    EXPECT_EQ(mhj->hintCharge, 1.0);
+    EXPECT_EQ(rising->age, CParticleSystem::kStopped);
     EXPECT_TRUE(host->results.empty());
 }
 
