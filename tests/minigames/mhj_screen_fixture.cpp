@@ -99,7 +99,7 @@ CMhj& MhjScreenTest::Start(int level, int seed)
 
 void MhjScreenTest::UseTable(const std::string& blocks, const std::vector<int>& kinds)
 {
-    mhj->DealBlocks(mhj->level, Blocks(blocks));
+    mhj->DealBlocks(mhj->level, MhjBlocks(blocks));
     // Nothing may point at the tiles just freed.
     mhj->selected = mhj->held = nullptr;
     mhj->lastAction = MHJ_ACTION_NONE;

@@ -15,7 +15,7 @@ namespace {
 // following the deal's own plan: tiles set aside go into the slot.
 TEST_F(MhjScreenTest, EveryDemoDealIsClearedThroughRealClicksWithTheSlot)
 {
-    const std::vector<int> levels = DemoLayoutLevels();
+    const std::vector<int> levels = MhjDemoLevels();
     ASSERT_GE(levels.size(), 4u);
     profiles.SetEnabledHints(false);
     for (int level : levels) {

@@ -8,7 +8,7 @@
 #include "services/resources/xml_helper.h"
 #include "support/test_support.h"
 
-std::vector<CMhjBlock> Blocks(const std::string& text)
+std::vector<CMhjBlock> MhjBlocks(const std::string& text)
 {
     std::vector<CMhjBlock> out;
     std::istringstream in(text);
@@ -24,7 +24,7 @@ std::vector<CMhjBlock> Blocks(const std::string& text)
     return out;
 }
 
-std::string DemoLayoutText()
+std::string MhjDemoLayoutText()
 {
     std::ifstream in(SourceDir() + "/content/graph/pyramid/Layout.xml", std::ios::binary);
     std::stringstream s;
@@ -32,9 +32,9 @@ std::string DemoLayoutText()
     return s.str();
 }
 
-std::vector<int> DemoLayoutLevels()
+std::vector<int> MhjDemoLevels()
 {
-    std::string text = DemoLayoutText();
+    std::string text = MhjDemoLayoutText();
     TiXmlDocument doc;
     XmlParse(doc, text.data(), text.size());
     std::set<int> levels;
@@ -43,15 +43,15 @@ std::vector<int> DemoLayoutLevels()
     return std::vector<int>(levels.begin(), levels.end());
 }
 
-std::vector<CMhjBlock> DemoBlocks(int level)
+std::vector<CMhjBlock> MhjDemoBlocks(int level)
 {
-    std::string text = DemoLayoutText();
+    std::string text = MhjDemoLayoutText();
     std::vector<CMhjBlock> blocks;
     CMhjTable::ReadLayout(text.data(), text.size(), level, &blocks);
     return blocks;
 }
 
-bool ReplayPlanOnTable(CMhjTable& table, std::string* why)
+bool MhjReplayPlan(CMhjTable& table, std::string* why)
 {
     CMhjTile* held = nullptr;
     auto freeNow = [&](CMhjTile* t) { return t == held || (t->state == MHJ_TILE_TABLE && !t->IsBlocked()); };

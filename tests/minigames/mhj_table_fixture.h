@@ -11,19 +11,19 @@
 #include "minigames/mahjong/mhj_table.h"
 
 // "x,y,h x,y,h ..." (a fourth number is the fixed symbol).
-std::vector<CMhjBlock> Blocks(const std::string& text);
+std::vector<CMhjBlock> MhjBlocks(const std::string& text);
 
 // The demo campaign's "graph\pyramid\Layout.xml" from the source tree.
-std::string DemoLayoutText();
+std::string MhjDemoLayoutText();
 // The levels the demo layout file has layout elements for, ascending.
-std::vector<int> DemoLayoutLevels();
+std::vector<int> MhjDemoLevels();
 // The blocks of one demo level.
-std::vector<CMhjBlock> DemoBlocks(int level);
+std::vector<CMhjBlock> MhjDemoBlocks(int level);
 
 // Plays the table's deal plan as a player holding at most one tile would:
 // each tile set aside must be free with nothing held, each pair free and
 // matching. True when the table ends empty; else false with the reason.
 // Leaves the table played off.
-bool ReplayPlanOnTable(CMhjTable& table, std::string* why);
+bool MhjReplayPlan(CMhjTable& table, std::string* why);
 
 #endif

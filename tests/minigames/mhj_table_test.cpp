@@ -19,7 +19,7 @@ protected:
     void Lay(const std::string& blocks, int level = 1)
     {
         g_engine->Random_Seed(7);
-        table.DealBlocks(level, Blocks(blocks));
+        table.DealBlocks(level, MhjBlocks(blocks));
     }
     CMhjTile* T(int x, int y, int h) { return table.At(x, y, h); }
 
@@ -192,7 +192,7 @@ TEST(MhjLayoutFile, BadBlocksAreSkipped)
 
 TEST_F(MhjTableTest, DealingSkipsBlocksTheReaderWouldHaveRefused)
 {
-    std::vector<CMhjBlock> blocks = Blocks("0,0,0 0,0,0 40,0,0 0,-1,0 3,3,9 2,0,0");
+    std::vector<CMhjBlock> blocks = MhjBlocks("0,0,0 0,0,0 40,0,0 0,-1,0 3,3,9 2,0,0");
     table.DealBlocks(1, blocks);
     EXPECT_EQ(table.tiles.size(), 2u);
     EXPECT_EQ(table.At(0, 0, 0)->state, MHJ_TILE_TABLE);
@@ -242,7 +242,7 @@ TEST_F(MhjTableTest, EveryPairOfThePlanCarriesOneKindAndEveryTileIsInItOnce)
 {
     for (int seed = 1; seed <= 20; ++seed) {
         g_engine->Random_Seed(seed);
-        table.DealBlocks(5, Blocks(FortyTiles() + " 4,2,1 6,2,1 4,4,1 6,4,1 5,3,2 9,3,2"));
+        table.DealBlocks(5, MhjBlocks(FortyTiles() + " 4,2,1 6,2,1 4,4,1 6,4,1 5,3,2 9,3,2"));
         std::multiset<const CMhjTile*> removed;
         std::set<const CMhjTile*> setAside;
         for (const CMhjDealStep& s : table.DealPlan()) {
@@ -290,7 +290,7 @@ TEST_F(MhjTableTest, AFixedSymbolWinsOverTheDeal)
 {
     for (int seed = 1; seed <= 5; ++seed) {
         g_engine->Random_Seed(seed);
-        table.DealBlocks(1, Blocks("2,2,0,7 4,2,0 6,2,0 8,2,0"));
+        table.DealBlocks(1, MhjBlocks("2,2,0,7 4,2,0 6,2,0 8,2,0"));
         EXPECT_EQ(table.At(2, 2, 0)->kind, 7);
         EXPECT_EQ(table.At(2, 2, 0)->fixedKind, 7);
         EXPECT_EQ(table.At(4, 2, 0)->fixedKind, -1);
@@ -409,14 +409,14 @@ std::vector<CMhjBlock> RandomLayout(unsigned seed, int n)
 TEST_F(MhjTableTest, EveryDealOfAnEvenCountCanBeClearedWithTheSlot)
 {
     std::vector<std::pair<std::string, std::vector<CMhjBlock>>> layouts;
-    for (int level : DemoLayoutLevels())
-        layouts.push_back({"demo level " + std::to_string(level), DemoBlocks(level)});
+    for (int level : MhjDemoLevels())
+        layouts.push_back({"demo level " + std::to_string(level), MhjDemoBlocks(level)});
     ASSERT_GE(layouts.size(), 4u) << "the demo layout file has fewer than four levels";
     for (unsigned k = 1; k <= 12; ++k)
         layouts.push_back({"random layout " + std::to_string(k), RandomLayout(k, 2 * int(8 + 5 * k))});
-    layouts.push_back({"a tower", Blocks("6,6,0 6,6,1 6,6,2 6,6,3 6,6,4 6,6,5 6,6,6 6,6,7")});
+    layouts.push_back({"a tower", MhjBlocks("6,6,0 6,6,1 6,6,2 6,6,3 6,6,4 6,6,5 6,6,6 6,6,7")});
     layouts.push_back({"two towers side by side",
-        Blocks("6,6,0 6,6,1 6,6,2 6,6,3 8,6,0 8,6,1 8,6,2 8,6,3 10,6,0 10,6,1")});
+        MhjBlocks("6,6,0 6,6,1 6,6,2 6,6,3 8,6,0 8,6,1 8,6,2 8,6,3 10,6,0 10,6,1")});
 
     for (auto& [name, blocks] : layouts) {
         ASSERT_EQ(blocks.size() % 2, 0u) << name;
@@ -426,7 +426,7 @@ TEST_F(MhjTableTest, EveryDealOfAnEvenCountCanBeClearedWithTheSlot)
             table.DealBlocks(5, blocks);
             ASSERT_EQ(table.tiles.size(), blocks.size()) << name;
             std::string why;
-            EXPECT_TRUE(ReplayPlanOnTable(table, &why)) << name << ", seed " << seed << ": " << why;
+            EXPECT_TRUE(MhjReplayPlan(table, &why)) << name << ", seed " << seed << ": " << why;
         }
     }
 }
