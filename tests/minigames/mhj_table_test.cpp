@@ -154,6 +154,10 @@ TEST(MhjLayoutFile, BadBlocksAreSkipped)
                        "<block y=\"0\" h=\"0\"/>"              // no x
                        "<block x=\"2\" y=\"0\"/>"              // no h
                        "<block x=\"zz\" y=\"0\" h=\"0\"/>"     // x not a number
+                       "<block x=\"nan\" y=\"0\" h=\"0\"/>"
+                       "<block x=\"1e300\" y=\"0\" h=\"0\"/>"
+                       "<block x=\"4abc\" y=\"0\" h=\"0\"/>"   // trailing text
+                       "<block x=\"4294967300\" y=\"0\" h=\"0\"/>" // would wrap to 4 in 32 bits
                        "<block x=\"40\" y=\"0\" h=\"0\"/>"     // off the grid
                        "<block x=\"-1\" y=\"0\" h=\"0\"/>"
                        "<block x=\"4\" y=\"40\" h=\"0\"/>"
