@@ -14,7 +14,6 @@
 #include "gui/widget.h"
 #include "gui/widget_kinds.h"
 #include "services/resources/resource_cache.h"
-#include "services/resources/resource_loaders.h"
 #include "services/resources/string_table.h"
 #include "services/resources/xml_helper.h"
 #include "support/test_support.h"
@@ -103,7 +102,7 @@ struct Gui {
         g_resourceCache = &cache;
         g_strings = &strings;
         g_widgetManager = &manager;
-        // Particle elements need the effects' description loaders, as in the game.
+        // Particle and beam descriptions load through the effects' loaders, as in the game.
         Effects_InstallResourceLoaders();
         const std::vector<uint8_t>* s = content.Packed("strings.xml");
         if (s)
@@ -114,7 +113,6 @@ struct Gui {
     ~Gui()
     {
         manager.Clear();
-        g_resourceLoaders = CResourceLoaders();
         g_widgetManager = nullptr;
         g_strings = nullptr;
         g_resourceCache = nullptr;
