@@ -59,15 +59,13 @@ void MhjScreenTest::SetUp()
     options.programFolder = BinaryDir() + "content/tree/";
     h = std::make_unique<GuiHarness>(options);
     ASSERT_NE(h->engine, nullptr);
-    g_settings = &settings;
-    ASSERT_TRUE(sound.Init());
-    g_soundManager = &sound;
+    ASSERT_TRUE(h->sound->IsInitialised());
     strings.Load();
     g_strings = &strings;
     ASSERT_TRUE(h->cache->LoadFonts());
     Effects_InstallResourceLoaders();
-    g_profiles = &profiles;
-    profiles.SetActiveProfile(profiles.AddProfile("Tester", 0));
+    profiles = h->profiles.get();
+    profiles->SetActiveProfile(profiles->AddProfile("Tester", 0));
     h->widgets->SetMainWindow(new CWidgetMainWnd);
     host = new MhjHost;
     h->widgets->MainWindow()->AddWidget(host);
@@ -79,13 +77,8 @@ void MhjScreenTest::TearDown()
         return;
     if (host)
         host->screen.reset();
-    // The sound device belongs to the harness's platform.
-    sound.Shutdown();
     h.reset();
-    g_soundManager = nullptr;
-    g_settings = nullptr;
     g_strings = nullptr;
-    g_profiles = nullptr;
 }
 
 CMhj& MhjScreenTest::Start(int level, int seed)
@@ -170,5 +163,5 @@ size_t MhjScreenTest::DrawnBodies() const
 void MhjScreenTest::StopSamples()
 {
     for (const char* s : {"blocks_tile_good.ogg", "blocks_tile_incorrect.ogg", "blocks_complete_combo.ogg"})
-        SoundSample_Stop(sound.GetSample(s));
+        SoundSample_Stop(g_soundManager->GetSample(s));
 }

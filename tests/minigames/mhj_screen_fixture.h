@@ -2,8 +2,8 @@
 #define TESTS_MINIGAMES_MHJ_SCREEN_FIXTURE_H
 /*
  * The mahjong screen on real frames over the baked content tree: the GUI
- * harness with the game's sound manager (memory device), a profile, fonts
- * and strings, and a host widget that stands where the menu stands (it
+ * harness (with the game's sound manager on the memory device and its
+ * profiles), a profile, fonts and strings, and a host widget that stands where the menu stands (it
  * forwards presses, moves and updates and takes the screen's end). Presses
  * are real clicks on the headless window; the layout's buttons are found
  * by their ids. Tests skip when the build baked no content.
@@ -19,7 +19,6 @@
 #include "minigames/mahjong/mhj.h"
 #include "services/media/sound_manager.h"
 #include "services/persistence/profiles.h"
-#include "services/persistence/settings.h"
 #include "services/resources/string_table.h"
 #include "support/gui_harness.h"
 
@@ -72,14 +71,12 @@ protected:
     void ExpectEnd(bool won, bool skipped);
     // How many tile bodies the last frame drew.
     size_t DrawnBodies() const;
-    bool Playing(const char* sample) { return SoundSample_IsPlaying(sound.GetSample(sample)); }
+    bool Playing(const char* sample) { return SoundSample_IsPlaying(g_soundManager->GetSample(sample)); }
     void StopSamples();
 
     std::unique_ptr<GuiHarness> h;
-    CSettings settings;
-    CSoundManager sound;
     CStringTable strings;
-    CProfiles profiles;
+    CProfiles* profiles = nullptr; // the harness's
     MhjHost* host = nullptr; // the window owns it
     CMhj* mhj = nullptr;
 };

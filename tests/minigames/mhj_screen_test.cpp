@@ -17,7 +17,7 @@ TEST_F(MhjScreenTest, EveryDemoDealIsClearedThroughRealClicksWithTheSlot)
 {
     const std::vector<int> levels = MhjDemoLevels();
     ASSERT_GE(levels.size(), 4u);
-    profiles.SetEnabledHints(false);
+    profiles->SetEnabledHints(false);
     for (int level : levels) {
         for (int seed : {3, 11}) {
             SCOPED_TRACE("level " + std::to_string(level) + ", seed " + std::to_string(seed));
@@ -359,7 +359,7 @@ TEST_F(MhjScreenTest, AnEmptyTableIsWonAtOnce)
 TEST_F(MhjScreenTest, OnLevelOneTwoDifferentLeavesAreShownWithoutUsingTheHint)
 {
     Start(1);
-    EXPECT_FALSE(profiles.GetHintStatus(9));
+    EXPECT_FALSE(profiles->GetHintStatus(9));
     // The only free pair: two different leaves.
     UseTable("2,2,0 6,2,0 10,2,0 14,2,0", {0, 2, 5, 7});
     h->RunFrames(1);
@@ -368,7 +368,7 @@ TEST_F(MhjScreenTest, OnLevelOneTwoDifferentLeavesAreShownWithoutUsingTheHint)
     EXPECT_EQ(mhj->hint->file, "Hints\\substitute_leaves.xml");
     EXPECT_EQ(mhj->arrowState, 1);
     EXPECT_EQ(mhj->hintCharge, 2.0);
-    EXPECT_TRUE(profiles.GetHintStatus(9));
+    EXPECT_TRUE(profiles->GetHintStatus(9));
     // The pop-up takes the first click after its first second; then a
     // press dismisses the arrows, and the hint is still charged.
     h->RunFrames(70);
@@ -380,7 +380,7 @@ TEST_F(MhjScreenTest, OnLevelOneTwoDifferentLeavesAreShownWithoutUsingTheHint)
     EXPECT_EQ(mhj->hintCharge, 1.0);
     // A new deal forgets it.
     mhj->Deal(1);
-    EXPECT_FALSE(profiles.GetHintStatus(9));
+    EXPECT_FALSE(profiles->GetHintStatus(9));
 }
 
 TEST_F(MhjScreenTest, LevelOneHintsAtTheirTimes)
@@ -428,12 +428,12 @@ TEST_F(MhjScreenTest, LevelOneHintsAtTheirTimes)
 
 TEST_F(MhjScreenTest, NoTutorialWithHintsOffOrAfterLevelOne)
 {
-    profiles.SetEnabledHints(false);
+    profiles->SetEnabledHints(false);
     Start(1);
     SkipDrop();
     h->RunFrames(5);
     EXPECT_EQ(mhj->hint, nullptr);
-    profiles.SetEnabledHints(true);
+    profiles->SetEnabledHints(true);
     Start(2);
     SkipDrop();
     h->RunFrames(5);
