@@ -5,6 +5,7 @@
 #include "dialogs/names.h"
 #include "dialogs/options.h"
 #include "services/persistence/profiles.h"
+#include "services/persistence/stage_list.h"
 #include "shell/app.h"
 #include "shell/game.h"
 #include "shell/logo_gui.h"
@@ -258,6 +259,43 @@ bool Hint(ScreenHost& host)
     return DialogOverMenu<CHint>(host, [](CHint& d, ScreenHost& o) { d.Show(&o, "Hints\\for_bigger_challenge.xml", 0); });
 }
 
+// A stage of the campaign as the menu's play button starts it: a player of
+// its own whose campaign stands at the first stage of that kind, the intro
+// seen and the tutorial hints off.
+template <EStageKind Kind>
+bool Stage(ScreenHost& host)
+{
+    if (!g_profiles || !g_app)
+        return false;
+    int target = 0;
+    for (int s = 1; s <= g_profiles->GetStageCount() && !target; ++s)
+        if (const CStageEntry* e = g_profiles->GetStage(s); e && e->kind == Kind)
+            target = s;
+    if (!target)
+        return false;
+    const char* name = "Stage player";
+    for (int i = g_profiles->GetProfileCount() - 1; i >= 0; --i)
+        if (g_profiles->GetProfile(i)->name == name)
+            g_profiles->DeleteProfile(i);
+    const int index = g_profiles->AddProfile(name, 0);
+    if (index < 0 || !g_profiles->SetActiveProfile(index))
+        return false;
+    g_profiles->ClearInitStatus();
+    g_profiles->SetEnabledHints(false);
+    for (int guard = 0; guard < target && g_profiles->GetCurrentStage() < target; ++guard)
+        g_profiles->AdvanceStage();
+    if (g_profiles->GetCurrentStage() != target || !Menu(host))
+        return false;
+    g_mainMenu->StartNextStage();
+    return g_mainMenu && g_mainMenu->screens[size_t(Kind)] != nullptr;
+}
+
+template <EStageKind Kind>
+bool StageUp(const ScreenHost& host)
+{
+    return GameUp(host) && g_mainMenu && g_mainMenu->screens[size_t(Kind)];
+}
+
 } // namespace
 
 const std::vector<GameScreen>& GameScreens()
@@ -273,6 +311,7 @@ const std::vector<GameScreen>& GameScreens()
         { "first name", FirstName, FirstNameUp },
         { "new name", NewName, NewNameUp },
         { "player list", PlayerList, PlayerListUp },
+        { "mahjong", Stage<STAGE_MAHJONG>, StageUp<STAGE_MAHJONG> },
     };
     return screens;
 }
