@@ -10,6 +10,7 @@
 #include "shell/game.h"
 #include "shell/logo_gui.h"
 #include "shell/main_menu.h"
+#include "shell/screens.h"
 
 // ---------------------------------------------------------------------------
 // The host
@@ -262,6 +263,10 @@ bool Hint(ScreenHost& host)
 // A stage of the campaign as the menu's play button starts it: a player of
 // its own whose campaign stands at the first stage of that kind, the intro
 // seen and the tutorial hints off.
+static_assert(int(STAGE_LEVEL) == SCREEN_M3 && int(STAGE_SOLITAIRE) == SCREEN_SOLITAIRE
+        && int(STAGE_MAHJONG) == SCREEN_MAHJONG && int(STAGE_HOG) == SCREEN_HOG && int(STAGE_FTD) == SCREEN_FTD,
+    "a stage's kind names the screen kind the menu keeps it under");
+
 template <EStageKind Kind>
 bool Stage(ScreenHost& host)
 {
@@ -300,19 +305,33 @@ bool StageUp(const ScreenHost& host)
 
 const std::vector<GameScreen>& GameScreens()
 {
-    static const std::vector<GameScreen> screens = {
-        { "logo", Logo },
-        { "loading", Loading },
-        { "menu", Menu, GameUp },
-        { "options", Options, OptionsUp },
-        { "help page", HelpPage },
-        { "help links page", HelpLinks, HelpUp },
-        { "hint", Hint },
-        { "first name", FirstName, FirstNameUp },
-        { "new name", NewName, NewNameUp },
-        { "player list", PlayerList, PlayerListUp },
-        { "mahjong", Stage<STAGE_MAHJONG>, StageUp<STAGE_MAHJONG> },
-    };
+    static const std::vector<GameScreen> screens = [] {
+        std::vector<GameScreen> list = {
+            { "logo", Logo },
+            { "loading", Loading },
+            { "menu", Menu, GameUp },
+            { "options", Options, OptionsUp },
+            { "help page", HelpPage },
+            { "help links page", HelpLinks, HelpUp },
+            { "hint", Hint },
+            { "first name", FirstName, FirstNameUp },
+            { "new name", NewName, NewNameUp },
+            { "player list", PlayerList, PlayerListUp },
+        };
+        // The stages' screens, each once the build plugs it into the
+        // director (shell/screens.cpp).
+        const GameScreen stages[SCREEN_KINDS] = {
+            { "match-3 board", Stage<STAGE_LEVEL>, StageUp<STAGE_LEVEL> },
+            { "solitaire", Stage<STAGE_SOLITAIRE>, StageUp<STAGE_SOLITAIRE> },
+            { "mahjong", Stage<STAGE_MAHJONG>, StageUp<STAGE_MAHJONG> },
+            { "hidden object", Stage<STAGE_HOG>, StageUp<STAGE_HOG> },
+            { "find the difference", Stage<STAGE_FTD>, StageUp<STAGE_FTD> },
+        };
+        for (int k = 0; k < SCREEN_KINDS; ++k)
+            if (g_screenKinds[k].start)
+                list.push_back(stages[k]);
+        return list;
+    }();
     return screens;
 }
 

@@ -15,7 +15,10 @@
  *
  * Adding a screen: one entry in GameScreens() (game_screens.cpp) with a
  * function that puts it up (and, where the host cannot tell, one that says
- * whether it is still up).
+ * whether it is still up). The screens of the campaign's stages (match-3
+ * board, solitaire, mahjong, hidden object, find the difference) are in
+ * the list already and join it by themselves once the build plugs their
+ * start into the director (shell/screens.cpp).
  */
 #include <memory>
 #include <string>
