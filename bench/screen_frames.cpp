@@ -32,6 +32,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -180,9 +181,14 @@ struct Bench {
         phase = Phase::Over;
     }
 
-    // Between two frames of the game.
+    void EngineCurrent() const { SDL_GL_MakeCurrent(engineWindow, engineContext); }
+
+    // Between two frames of the game. Whatever runs game code here does so
+    // with the engine's context current: a texture the game frees while
+    // the plain program's context is current would go from the wrong one.
     void Between()
     {
+        EngineCurrent();
         const BenchClock::time_point now = BenchClock::now();
         switch (phase) {
         case Phase::StartUp: {
@@ -268,6 +274,7 @@ struct Bench {
                     enginePixels.clear();
                 }
                 ++round;
+                EngineCurrent();
             }
             if (!GameScreenUp(*screens[row], *host))
                 screens[row]->open(*host);
@@ -310,19 +317,38 @@ struct Bench {
 
 Bench* g_bench = nullptr;
 
+// A GL error the engine's context holds, said once for each place.
+void CheckGlError(const char* where)
+{
+    Bench& b = *g_bench;
+    const GLenum e = b.raw.Window().gl.GetError();
+    if (e == GL_NO_ERROR)
+        return;
+    const std::string place = std::string(where) + " " + (b.row < b.screens.size() ? b.screens[b.row]->name : "");
+    static std::vector<std::string> said;
+    if (std::find(said.begin(), said.end(), place) == said.end()) {
+        said.push_back(place);
+        std::fprintf(stderr, "OpenGL error 0x%04x in the engine's context %s\n", unsigned(e), place.c_str());
+    }
+}
+
 bool BenchFrame()
 {
     Bench& b = *g_bench;
     b.Between();
-    SDL_GL_MakeCurrent(b.engineWindow, b.engineContext);
+    b.EngineCurrent();
+    CheckGlError("before the frame, on");
     b.frameStart = BenchClock::now();
-    return b.gameFrame ? b.gameFrame() : false;
+    const bool r = b.gameFrame ? b.gameFrame() : false;
+    CheckGlError("after the frame's update, on");
+    return r;
 }
 
 bool BenchRender()
 {
     Bench& b = *g_bench;
     const bool r = b.gameRender ? b.gameRender() : false;
+    CheckGlError("after the frame's drawing, on");
     b.raw.Window().gl.Finish();
     const double ms = BenchMs(b.frameStart, BenchClock::now()) - b.tap.lastRecordMs;
     b.AfterRender(ms);
