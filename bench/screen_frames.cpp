@@ -18,7 +18,10 @@
  * Memory is the kernel's peak resident set size of the process (VmHWM in
  * /proc/self/status), set back to the current size before each screen by
  * writing 5 to /proc/self/clear_refs, so each screen's figure is its own
- * peak; the last line is the peak of the whole run (getrusage).
+ * peak; the last line is the peak of the whole run (getrusage). With the
+ * replay on, the figures include the plain program's copies of the
+ * textures; Q6_BENCH_NO_REPLAY=1 times the engine alone and gives the
+ * game's own memory.
  *
  * Run under SDL_VIDEODRIVER=offscreen for llvmpipe without a display:
  *
@@ -139,6 +142,10 @@ struct Bench {
     engineCallback gameRender = nullptr;
 
     int rounds = 150;
+    // Off (Q6_BENCH_NO_REPLAY): the engine's frames alone, so that each
+    // screen's peak memory is the game's own, without the plain program's
+    // copies of the textures.
+    bool replay = true;
     std::vector<const GameScreen*> screens;
     std::vector<RowResult> results;
 
@@ -257,7 +264,11 @@ struct Bench {
         }
         case Phase::Measure: {
             RowResult& r = results.back();
-            if (framePending) {
+            if (framePending && !replay) {
+                framePending = false;
+                r.engineMs.push_back(pendingEngineMs);
+                ++round;
+            } else if (framePending) {
                 framePending = false;
                 raw.Prepare(tap.lastFrame, tap);
                 raw.Window().MakeCurrent();
@@ -397,6 +408,8 @@ int main(int argc, char** argv)
     bench.mainStart = BenchClock::now();
     g_bench = &bench;
     bench.rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 150;
+    if (const char* no = std::getenv("Q6_BENCH_NO_REPLAY"))
+        bench.replay = !*no;
     for (int i = 2; i < argc; ++i) {
         const GameScreen* s = FindGameScreen(argv[i]);
         if (!s) {
@@ -470,6 +483,11 @@ int main(int argc, char** argv)
             continue;
         }
         const double e = BenchMedian(r.engineMs), g = BenchMedian(r.rawMs);
+        if (!bench.replay) {
+            std::printf("%-18s %10.3f %10s %7s %7s %9s %11s %9.0f\n", r.name.c_str(), e, "-", "-", "-", "-", "-",
+                r.peakMiB);
+            continue;
+        }
         char off[32] = "n/a";
         if (r.differing >= 0)
             std::snprintf(off, sizeof(off), "%ld", r.differing);
