@@ -198,9 +198,10 @@ public:
         EXPECT_EQ(m_given, m_inputs);
         EXPECT_GT(m_opened, 0);
         EXPECT_EQ(m_misuses, 0) << "the device was misused; the last: " << m_lastMisuse;
-        std::printf("random player: \"%s\" opened %d times, %d inputs over %llu rounds in %d runs of the game; the "
-                    "slowest round took %.0f ms\n",
-            m_screen.name, m_opened, m_given, static_cast<unsigned long long>(m_rounds.load()), runs, m_slowestMs);
+        std::printf("random player: \"%s\" opened %d times, %d inputs over %llu rounds and %llu frames in %d runs of "
+                    "the game; the slowest round took %.0f ms\n",
+            m_screen.name, m_opened, m_given, static_cast<unsigned long long>(m_rounds.load()),
+            static_cast<unsigned long long>(m_frames), runs, m_slowestMs);
         m_env = nullptr;
     }
 
@@ -308,6 +309,8 @@ private:
     {
         RandomPlayer* p = g_player;
         const bool r = p && p->m_gameRender ? p->m_gameRender() : false;
+        if (p)
+            ++p->m_frames;
         if (p && g_profiles) {
             p->m_namesAtExit.clear();
             for (int i = 0; i < g_profiles->GetProfileCount(); ++i)
@@ -545,6 +548,7 @@ private:
     uint64_t m_roundLimit = uint64_t(m_inputs) * 60 + 20000;
     static constexpr int kMaxRuns = 200;
     engineCallback m_gameRender = nullptr;
+    uint64_t m_frames = 0;
 
     std::atomic<uint64_t> m_rounds { 0 };
     std::mutex m_watchLock;
