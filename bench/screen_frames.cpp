@@ -475,24 +475,28 @@ int main(int argc, char** argv)
                 "%.0f ms; in all %.0f ms, %.0f ms beyond the logo screen; peak resident memory %.0f MiB\n",
         BenchMs(bench.mainStart, bench.firstFrame), logo, BenchMs(bench.logoEnd, bench.ready), total, total - logo,
         bench.startUpPeakMiB);
-    std::printf("\n%-18s %10s %10s %7s %7s %9s %11s %9s\n", "screen", "engine ms", "raw GL ms", "ratio", "draws",
-        "vertices", "pixels off", "peak MiB");
+    std::printf("\nmedian and fastest frame of %d; pixels off: of the first frame, more than 2 off in a channel\n",
+        bench.rounds);
+    std::printf("%-20s %10s %10s %7s %8s %8s %6s %9s %10s %8s\n", "screen", "engine ms", "raw GL ms", "ratio",
+        "fastest", "fastest", "draws", "vertices", "pixels off", "peak MiB");
     for (const RowResult& r : bench.results) {
         if (!r.opened || r.engineMs.empty()) {
-            std::printf("%-18s %10s\n", r.name.c_str(), r.opened ? "no frames" : "did not open");
+            std::printf("%-20s %10s\n", r.name.c_str(), r.opened ? "no frames" : "did not open");
             continue;
         }
         const double e = BenchMedian(r.engineMs), g = BenchMedian(r.rawMs);
+        const double eBest = *std::min_element(r.engineMs.begin(), r.engineMs.end());
         if (!bench.replay) {
-            std::printf("%-18s %10.3f %10s %7s %7s %9s %11s %9.0f\n", r.name.c_str(), e, "-", "-", "-", "-", "-",
-                r.peakMiB);
+            std::printf("%-20s %10.3f %10s %7s %8.3f %8s %6s %9s %10s %8.0f\n", r.name.c_str(), e, "-", "-", eBest, "-",
+                "-", "-", "-", r.peakMiB);
             continue;
         }
+        const double gBest = r.rawMs.empty() ? 0.0 : *std::min_element(r.rawMs.begin(), r.rawMs.end());
         char off[32] = "n/a";
         if (r.differing >= 0)
             std::snprintf(off, sizeof(off), "%ld", r.differing);
-        std::printf("%-18s %10.3f %10.3f %7.2f %7zu %9zu %11s %9.0f\n", r.name.c_str(), e, g, g > 0 ? e / g : 0.0,
-            r.draws, r.vertices, off, r.peakMiB);
+        std::printf("%-20s %10.3f %10.3f %7.2f %8.3f %8.3f %6zu %9zu %10s %8.0f\n", r.name.c_str(), e, g,
+            g > 0 ? e / g : 0.0, eBest, gBest, r.draws, r.vertices, off, r.peakMiB);
     }
     std::printf("peak resident memory of the whole run: %.0f MiB\n", runPeakMiB);
     return 0;
