@@ -52,6 +52,7 @@ CSky::~CSky()
 {
     for (auto& star : stars)
         star.reset();
+    m_liveStars = 0;
     --g_liveSkyCount;
     if (meteor) {
         meteor->Stop(true);
@@ -87,6 +88,13 @@ int CSky::StarCount() const
     return n;
 }
 
+void CSky::PlaceStar(int slot, std::unique_ptr<CSkyStar> star)
+{
+    auto& s = stars[size_t(slot)];
+    m_liveStars += (star ? 1 : 0) - (s ? 1 : 0);
+    s = std::move(star);
+}
+
 void CSky::Update(double dt)
 {
     clock += dt;
@@ -107,18 +115,21 @@ void CSky::Update(double dt)
         for (auto& slot : stars) {
             if (!slot) {
                 slot = std::move(star);
+                ++m_liveStars;
                 break;
             }
         }
         // A star that found no slot is dropped here.
     }
 
-    for (auto& star : stars) {
+    for (size_t i = 0; m_liveStars > 0 && i < stars.size(); ++i) {
+        auto& star = stars[i];
         if (!star)
             continue;
         star->age += dt;
         if (star->age > kStarLife) {
             star.reset();
+            --m_liveStars;
             continue;
         }
         if (ready == 1) {

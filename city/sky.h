@@ -73,9 +73,12 @@ public:
 
     // What tests and the city look at.
     int StarCount() const;
+    // Puts a star into a slot (null empties it), replacing what was there.
+    void PlaceStar(int slot, std::unique_ptr<CSkyStar> star);
     const CSkyStar* Star(int slot) const { return stars[size_t(slot)].get(); }
     bool HasMeteor() const { return meteor != nullptr; }
 
+    // Read freely; filled only by the sky itself and PlaceStar.
     std::array<std::unique_ptr<CSkyStar>, kMaxStars> stars;
     CTexture* starTexture = nullptr; // the cache's; one hold, given back by the destructor
     double clock = 0;
@@ -88,6 +91,10 @@ public:
     double meteorAngle = 0;  // radians, y growing downwards
     double meteorStartX = 0;
     double meteorSpeed = 0;  // pixels per second
+
+private:
+    // Stars in the slots: the walks end early in a sky without any.
+    int m_liveStars = 0;
 };
 
 #endif
