@@ -13,7 +13,7 @@
  *   bridge      lamps (1)
  *   fountain    -
  *   market      count (3)
- *   tent, crane, wagon, lamp, glow, beam, mast, balloon, watertower, gasholder, garden
+ *   tent, crane, wagon, lamp, glow, mast, balloon, watertower, gasholder, garden
  *   trees       count (3)
  *   harbour     boats (2)
  *   observatory, greenhouse, gate, keep, lanterntree
@@ -506,22 +506,6 @@ void DrawGlow(Piece& p)
     GlowSpot(p.img, p.w / 2, p.h / 2, std::min(p.w, p.h) / 6, Hex(0xFFF4D0, 0.9f));
 }
 
-void DrawBeam(Piece& p)
-{
-    // A cone of light from the left middle, widening and fading to the right.
-    float w = p.w, h = p.h;
-    for (int y = 0; y < p.img.Height(); ++y)
-        for (int x = 0; x < p.img.Width(); ++x) {
-            float t = (float(x) + 0.5f) / w;
-            float half = h * 0.06f + h * 0.44f * t;
-            float d = std::fabs(float(y) + 0.5f - h / 2) / half;
-            if (d >= 1)
-                continue;
-            float k = (1 - d * d) * (1 - t) * std::min(1.0f, t * 12);
-            p.img.Add(x, y, Hex(0xFFF0C0, 0.55f), k);
-        }
-}
-
 void DrawTrees(Piece& p)
 {
     int n = std::clamp(p.a.Int("count", 3), 1, 12);
@@ -855,7 +839,7 @@ const std::map<std::string, DrawFn>& Kinds()
         { "house", DrawHouse }, { "terrace", DrawTerrace }, { "hall", DrawHall }, { "chapel", DrawChapel },
         { "tower", DrawTower }, { "windmill", DrawWindmill }, { "sails", DrawSails }, { "bridge", DrawBridge },
         { "fountain", DrawFountain }, { "market", DrawMarket }, { "tent", DrawTent }, { "crane", DrawCrane },
-        { "wagon", DrawWagon }, { "lamp", DrawLamp }, { "glow", DrawGlow }, { "beam", DrawBeam },
+        { "wagon", DrawWagon }, { "lamp", DrawLamp }, { "glow", DrawGlow },
         { "trees", DrawTrees }, { "harbour", DrawHarbour }, { "observatory", DrawObservatory },
         { "greenhouse", DrawGreenhouse }, { "gate", DrawGate }, { "keep", DrawKeep }, { "balloon", DrawBalloon },
         { "mast", DrawMast }, { "watertower", DrawWaterTower }, { "gasholder", DrawGasholder },
