@@ -57,6 +57,9 @@ CHouse::~CHouse()
     layout.reset();
     m_sky = nullptr;
     effects.clear();
+    // Nothing draws through a city that is gone.
+    if (g_house == this)
+        g_house = nullptr;
 }
 
 void CHouse::Load(CMessage* owner_)

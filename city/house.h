@@ -101,8 +101,8 @@ public:
     static constexpr int kLastBlockId = 29999;
 
     CHouse();
-    // Deletes the layout (and the sky it owns), the running effects and a
-    // dialogue nobody took.
+    // Deletes the layout (and the sky it owns) and the running effects;
+    // clears g_house when it is this city.
     ~CHouse() override;
     CHouse(const CHouse&) = delete;
     CHouse& operator=(const CHouse&) = delete;
