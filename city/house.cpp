@@ -35,6 +35,11 @@ const char kHitSample[] = "hit_in_house.ogg";
 constexpr int kLayoutZ = 5;
 // A Change level of this value names no level.
 constexpr int kNoLevel = 200;
+// What a trail may ask for: a build-up waits for its last trail, and a
+// spark flies to its target at most 1500 pixels per second, so a launch
+// time or a target far beyond these would hold the menu for as long.
+constexpr double kLatestLaunch = 120.0;
+constexpr int kTargetLeft = -1366, kTargetRight = 2 * 1366, kTargetTop = -768, kTargetBottom = 2 * 768;
 
 } // namespace
 
@@ -135,14 +140,14 @@ void CHouse::ReadChanges()
                  t = t->NextSiblingElement("Trail")) {
                 CHouseTrail& trail = el.trails[trailCount++];
                 trail.defined = true;
-                trail.time = XmlDoubleOr(t, "time", 0.0);
+                trail.time = XmlDoubleOr(t, "time", 0.0, -kLatestLaunch, kLatestLaunch);
                 uint32_t colour = 0;
                 if (XmlReadHex(t, "color", &colour))
                     trail.color = colour;
                 // The ribbon puts its own alpha into the top byte.
                 trail.color &= 0xFFFFFFu;
-                trail.x = XmlIntOr(t, "x", 0, -XML_COORD_LIMIT, XML_COORD_LIMIT);
-                trail.y = XmlIntOr(t, "y", 0, -XML_COORD_LIMIT, XML_COORD_LIMIT);
+                trail.x = XmlIntOr(t, "x", 0, kTargetLeft, kTargetRight);
+                trail.y = XmlIntOr(t, "y", 0, kTargetTop, kTargetBottom);
                 size_t objectCount = 0;
                 for (const TiXmlElement* o = t->FirstChildElement("Object"); o && objectCount < trail.objectIds.size();
                      o = o->NextSiblingElement("Object"))

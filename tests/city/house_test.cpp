@@ -132,7 +132,7 @@ TEST_F(CityTest, ChangesFileLimitsAndDefaults)
     }
     changes += Change(1, 100, "<Note/>" + trails, "when_ready=\"First\"");
     changes += "</ElementsList><ElementsList>";
-    changes += Change(0, 200, "<Trail color=\"FF0000\" x=\"5\"/><Trail color=\"zz\"/>");
+    changes += Change(0, 200, "<Trail color=\"FF0000\" x=\"5\"/><Trail color=\"zz\" time=\"1e9\" x=\"900000\" y=\"40\"/>");
     for (int k = 3; k <= 32; ++k)
         changes += Change(0, k * 100);
     Changes(changes + "</ElementsList>");
@@ -155,6 +155,10 @@ TEST_F(CityTest, ChangesFileLimitsAndDefaults)
     EXPECT_EQ(e2.trails[0].x, 5);
     EXPECT_EQ(e2.trails[0].objectIds[0], 0);
     EXPECT_EQ(e2.trails[1].color, 0x50DD70u) << "an unreadable colour keeps the default";
+    // A trail that would hold the build-up for ages falls back to the defaults.
+    EXPECT_EQ(e2.trails[1].time, 0.0);
+    EXPECT_EQ(e2.trails[1].x, 0);
+    EXPECT_EQ(e2.trails[1].y, 40);
     EXPECT_FALSE(e2.trails[2].defined);
     EXPECT_EQ(house->Element(29).startId, 3000) << "30 elements are read";
 }
