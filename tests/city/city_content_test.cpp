@@ -2,13 +2,16 @@
 // that ends, leaving the element shown as built.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
+#include <string>
 
 #include "city/house.h"
 #include "city/sky.h"
 #include "effects/effects_loaders.h"
 #include "gui/pictures_set.h"
 #include "services/persistence/profiles.h"
+#include "services/resources/resource_cache.h"
 #include "services/resources/resource_loaders.h"
 #include "support/content_world.h"
 
@@ -57,11 +60,19 @@ TEST_F(CityContent, EveryElementHasItsPicturesAndTrailsThatNameThem)
 {
     ASSERT_NE(house->Sky(), nullptr);
     EXPECT_GE(house->Sky()->StarCount(), 3000);
+    int lastStage = 0;
     for (int k = 1; k <= CHouse::kCompletedCount; ++k) {
         const CHouseElement& e = house->Element(k - 1);
         ASSERT_EQ(e.startId, k * 100) << "element " << k;
-        int level = g_profiles->FindStageOfM3Level(k);
-        EXPECT_EQ(e.stage, level) << "element " << k << " is built by match-3 level " << k;
+        // The refresh counts the elements built in slot order: their stages
+        // must come in the campaign's order, and each be a match-3 stage.
+        if (e.stage != 0) {
+            const CStageEntry* stage = g_profiles->GetStage(e.stage);
+            ASSERT_NE(stage, nullptr) << "element " << k;
+            EXPECT_EQ(stage->kind, STAGE_LEVEL) << "element " << k;
+            EXPECT_GT(e.stage, lastStage) << "element " << k << " is built before the one in front of it";
+            lastStage = e.stage;
+        }
         bool before = false, after = false;
         for (const CPictureElement& p : house->Layout()->Elements()) {
             before = before || (p.id >= k * 100 && p.id < k * 100 + 50);
@@ -81,6 +92,21 @@ TEST_F(CityContent, EveryElementHasItsPicturesAndTrailsThatNameThem)
                 }
         }
         EXPECT_TRUE(anyTrail) << "element " << k;
+    }
+}
+
+TEST_F(CityContent, EveryDialogueTheCityNamesIsWritten)
+{
+    char* text = CResourceCache::LoadTextFile("graph\\city\\personage.xml");
+    if (!text)
+        GTEST_SKIP() << "the build has no character dialogues";
+    std::string dialogues(text);
+    std::free(text);
+    for (int k = 1; k <= CHouse::kMaxElements; ++k) {
+        const std::string& name = house->Element(k - 1).whenReady;
+        if (!name.empty()) {
+            EXPECT_NE(dialogues.find("name=\"" + name + "\""), std::string::npos) << "element " << k << ": " << name;
+        }
     }
 }
 

@@ -47,7 +47,7 @@ TEST(CityMaker, EveryKindDrawsItsPieceAndItsGhost)
 {
     const std::vector<std::string> kinds = { "house", "terrace", "hall", "chapel", "tower", "windmill", "sails",
         "bridge", "fountain", "market", "tent", "crane", "wagon", "lamp", "glow", "trees", "harbour",
-        "observatory", "greenhouse", "gate", "keep", "balloon", "mast", "watertower", "gasholder", "lanterntree",
+        "observatory", "greenhouse", "gate", "keep", "balloon", "mast", "watertower", "forge", "lanterntree",
         "garden", "land", "mountains", "moon" };
     std::string recipe;
     for (const std::string& k : kinds) {

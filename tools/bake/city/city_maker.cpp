@@ -13,7 +13,7 @@
  *   bridge      lamps (1)
  *   fountain    -
  *   market      count (3)
- *   tent, crane, wagon, lamp, glow, mast, balloon, watertower, gasholder, garden
+ *   tent, crane, wagon, lamp, glow, mast, balloon, watertower, forge, garden
  *   trees       count (3)
  *   harbour     boats (2)
  *   observatory, greenhouse, gate, keep, lanterntree
@@ -715,27 +715,39 @@ void DrawWaterTower(Piece& p)
     Lantern(p.img, cx - w * 0.42f, tankBottom - 6, 3, Hex(0xFFCF70));
 }
 
-void DrawGasholder(Piece& p)
+void DrawForge(Piece& p)
 {
     Look& L = p.look;
     float w = p.w, h = p.h;
-    float cx = w * 0.42f;
-    // The chimney behind, with a glow at its mouth.
-    WallRect(p.img, w * 0.8f, h * 0.1f, w * 0.1f, h * 0.9f - 2, Shade(L.wall, 0.8f), L.seed + 9);
-    GlowSpot(p.img, w * 0.85f, h * 0.1f, 16, Hex(0xFF8A40, 0.6f));
-    float top = h * 0.34f;
-    Shape tank = Shape::RoundRect(cx - w * 0.36f, top, w * 0.72f, h - top - 2, 3);
-    Wall(p.img, tank, L.wall, L.seed);
-    FillH(p.img, tank, Hex(0xFFFFFF, 0.05f), Hex(0x000010, 0.4f));
-    Dome(p.img, cx, top + 1, w * 0.36f, h * 0.06f, Shade(L.wall, 0.9f));
-    // The guide frame round it.
-    for (int i = 0; i <= 4; ++i) {
-        float x = cx - w * 0.4f + w * 0.8f * float(i) / 4;
-        Line(p.img, x, top - h * 0.12f, x, h - 2, 2.2f, Hex(0x2E2A3A));
-    }
-    Line(p.img, cx - w * 0.4f, top - h * 0.12f, cx + w * 0.4f, top - h * 0.12f, 2.2f, Hex(0x2E2A3A));
-    Line(p.img, cx - w * 0.4f, top + h * 0.2f, cx + w * 0.4f, top + h * 0.2f, 1.6f, Hex(0x2E2A3A));
-    WindowRow(p.img, L, cx - w * 0.3f, cx + w * 0.3f, h * 0.72f, 7, 10, 3);
+    // The chimney behind, glowing at its mouth and throwing sparks.
+    float chx = w * 0.72f, chw = w * 0.12f;
+    WallRect(p.img, chx, h * 0.1f, chw, h * 0.9f - 2, Shade(L.wall, 0.85f), L.seed + 9);
+    Courses(p.img, Shape::RoundRect(chx, h * 0.1f, chw, h * 0.9f - 2, 1), 6, 1, Shade(L.wall, 0.55f).Fade(0.6f), 0);
+    GlowSpot(p.img, chx + chw / 2, h * 0.1f, 22, Hex(0xFF8A3A, 0.7f));
+    for (int i = 0; i < 7; ++i)
+        Fill(p.img, Shape::Circle(chx + chw / 2 + (Rand(L.seed, i) - 0.5f) * 18, h * 0.1f - 3 - Rand(L.seed, 10 + i) * 10, 1.2f),
+            Hex(0xFFD27A));
+    float eave = h * 0.42f;
+    Gable(p.img, 4, w * 0.7f, eave, eave - h * 0.2f, 4, L.roof);
+    Shape body = Shape::RoundRect(6, eave - 1, w * 0.7f - 8, h - eave - 1, 1);
+    Wall(p.img, body, L.wall, L.seed);
+    Courses(p.img, body, 8, 1, Shade(L.wall, 0.6f).Fade(0.45f), eave);
+    // The open hearth: fire light, and the anvil dark against it.
+    Shape mouth = Arch(w * 0.1f, h * 0.56f, w * 0.34f, h * 0.44f - 2);
+    OuterGlow(p.img, mouth, 16, Hex(0xFF9040, 0.45f));
+    FillV(p.img, mouth, Hex(0xFFE2A0), Hex(0xD04A1A));
+    float ax = w * 0.27f, ay = h - 10;
+    Fill(p.img, Poly({ ax - 12, ay - 10, ax + 12, ay - 10, ax + 7, ay - 5, ax + 3, ay - 5, ax + 4, ay, ax - 4, ay, ax - 3, ay - 5,
+        ax - 9, ay - 6 }), Hex(0x1A1218));
+    Stroke(p.img, mouth, 1.4f, kOutline);
+    Window(p.img, L, w * 0.52f, h * 0.58f, 9, 13, false, 1);
+    // A horseshoe on a board under the eave.
+    Shape board = Shape::RoundRect(w * 0.47f, eave + 6, 16, 11, 2);
+    FillV(p.img, board, Hex(0xB8844A), Hex(0x70482A));
+    Stroke(p.img, board, 1, kOutline);
+    Shape shoe = Shape::Circle(w * 0.47f + 8, eave + 11.5f, 3.4f);
+    StrokeShape(p.img, shoe, 1.4f, Gradient::Solid(Hex(0xD8D8E0)));
+    GroundShadow(p.img, w * 0.4f, h - 2, w * 0.42f);
 }
 
 void DrawLanternTree(Piece& p)
@@ -842,7 +854,7 @@ const std::map<std::string, DrawFn>& Kinds()
         { "wagon", DrawWagon }, { "lamp", DrawLamp }, { "glow", DrawGlow },
         { "trees", DrawTrees }, { "harbour", DrawHarbour }, { "observatory", DrawObservatory },
         { "greenhouse", DrawGreenhouse }, { "gate", DrawGate }, { "keep", DrawKeep }, { "balloon", DrawBalloon },
-        { "mast", DrawMast }, { "watertower", DrawWaterTower }, { "gasholder", DrawGasholder },
+        { "mast", DrawMast }, { "watertower", DrawWaterTower }, { "forge", DrawForge },
         { "lanterntree", DrawLanternTree }, { "garden", DrawGarden }, { "land", DrawLand },
         { "mountains", DrawMountains }, { "moon", DrawMoon },
     };
