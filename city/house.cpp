@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "city/sky.h"
+#include "dialogs/personage.h"
 #include "effects/beam_particle_system.h"
 #include "effects/flying_spark.h"
 #include "effects/particle_system.h"
@@ -62,6 +63,7 @@ CHouse::~CHouse()
     layout.reset();
     m_sky = nullptr;
     effects.clear();
+    m_readyDialogue.reset();
     // Nothing draws through a city that is gone.
     if (g_house == this)
         g_house = nullptr;
@@ -246,6 +248,11 @@ int CHouse::CountStagesToNextElement() const
 
 void CHouse::OnMessage(int, CPicturesSet*)
 {
+}
+
+std::unique_ptr<CPersonage> CHouse::TakeReadyDialogue()
+{
+    return std::move(m_readyDialogue);
 }
 
 void CHouse::RenderEffectsCallback()

@@ -15,10 +15,12 @@
  * when it arrives, while the city shakes slightly. The night sky lives in
  * the layout's Special element 88.
  *
- * When a build-up ends with a character dialogue to show, the city tells
- * its owner with HOUSE_MSG_DIALOGUE (null sender) at the end of that
- * frame's Update; the owner reads ReadyDialogueName and runs it. The city
- * names nothing above it.
+ * When a build-up ends with a character dialogue to show, the city makes
+ * the dialogue (a CPersonage, not started) and tells its owner with
+ * HOUSE_MSG_DIALOGUE (null sender) at the end of that frame's Update; the
+ * owner takes it with TakeReadyDialogue, hands it to whoever runs the
+ * dialogues and starts it there with ReadyDialogueName. The city names
+ * nothing above it.
  *
  * Positions are virtual pixels, times seconds. Main thread only.
  */
@@ -35,6 +37,7 @@ class CBeamParticleSystem;
 class CFlyingSpark;
 class CParticleDesc;
 class CParticleSystem;
+class CPersonage;
 class CPicturesSet;
 class CSky;
 class CSoundSample;
@@ -130,8 +133,12 @@ public:
     // Clicks on the city do nothing.
     void OnMessage(int code, CPicturesSet* sender) override;
 
-    // The name of the dialogue the last finished build-up asked for; empty
-    // when none has.
+    // The dialogue of the last finished build-up, not started, for the
+    // owner to run; null when there is none or it was taken. One nobody
+    // takes goes with the next one or with the city.
+    std::unique_ptr<CPersonage> TakeReadyDialogue();
+    // Its name (what CPersonage::Start is given); empty when no build-up
+    // asked for one.
     const std::string& ReadyDialogueName() const { return m_readyDialogueName; }
 
     // Given to the layout as its after-render callback: RenderEffects on
@@ -180,6 +187,7 @@ private:
     int ElementOfId(int id) const;
 
     CSky* m_sky = nullptr; // the layout's
+    std::unique_ptr<CPersonage> m_readyDialogue;
     std::string m_readyDialogueName;
 };
 

@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "city/house.h"
+#include "dialogs/personage.h"
 #include "effects/beam_particle_system.h"
 #include "effects/flying_spark.h"
 #include "effects/particle_system.h"
@@ -81,6 +82,7 @@ void CHouse::Update(double dt)
             builtCount = buildingElement;
             buildingElement = 0;
             if (!el.whenReady.empty()) {
+                m_readyDialogue = std::make_unique<CPersonage>();
                 m_readyDialogueName = el.whenReady;
                 tellOwner = true;
             }

@@ -18,6 +18,7 @@
 
 #include "city/house.h"
 #include "city/sky.h"
+#include "dialogs/personage.h"
 #include "effects/effects_loaders.h"
 #include "gui/pictures_set.h"
 #include "platform/crt.h"
@@ -59,10 +60,16 @@ struct CityOwner : CMessage {
         codes.push_back(code);
         senders.push_back(sender);
         names.push_back(g_house ? g_house->ReadyDialogueName() : std::string());
+        // The owner takes the dialogue it was told of; a second take finds none.
+        took.push_back(g_house && g_house->TakeReadyDialogue() != nullptr);
+        if (g_house) {
+            EXPECT_EQ(g_house->TakeReadyDialogue(), nullptr);
+        }
     }
     std::vector<int> codes;
     std::vector<CPicturesSet*> senders;
     std::vector<std::string> names;
+    std::vector<bool> took;
 };
 
 class CityWorld : public ::testing::Test {

@@ -376,6 +376,7 @@ TEST_F(CityTest, TheDialogueOfAnElementFollowsItsBuildUp)
     EXPECT_EQ(owner.codes[0], HOUSE_MSG_DIALOGUE);
     EXPECT_EQ(owner.senders[0], nullptr);
     EXPECT_EQ(owner.names[0], "Quick");
+    EXPECT_TRUE(owner.took[0]) << "the dialogue is made for the owner to run";
 
     // No dialogue named: nothing to tell.
     house->StartBuilding(2);
@@ -398,6 +399,7 @@ TEST_F(CityTest, TheDialogueOfAnElementFollowsItsBuildUp)
     EXPECT_EQ(house->builtCount, 3);
     ASSERT_EQ(owner.codes.size(), 2u);
     EXPECT_EQ(owner.names[1], "Bridge");
+    EXPECT_TRUE(owner.took[1]);
 }
 
 TEST_F(CityTest, ABuildUpStartedDuringAnotherKeepsEachRecordsOwnTrails)
