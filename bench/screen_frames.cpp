@@ -36,6 +36,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,6 +123,31 @@ void WriteShot(const std::string& name, const std::vector<uint32_t>& pixels)
     }
 }
 
+// With Q6_BENCH_DRAWS set, each screen's first timed frame is listed draw
+// by draw: texture, blend, triangles and the pixels they cover (overdraw).
+void PrintDraws(const std::string& name, const std::vector<TapCommand>& frame)
+{
+    const char* on = std::getenv("Q6_BENCH_DRAWS");
+    if (!on || !*on)
+        return;
+    std::printf("draws of \"%s\":\n", name.c_str());
+    double total = 0;
+    for (const TapCommand& c : frame) {
+        if (c.kind != TapCommand::Draw)
+            continue;
+        const RecordedDraw& d = c.draw;
+        double area = 0;
+        for (size_t i = 0; i + 2 < d.vertices.size(); i += 3) {
+            const RecordedVertex &a = d.vertices[i], &b = d.vertices[i + 1], &k = d.vertices[i + 2];
+            area += std::abs((b.x - a.x) * (k.y - a.y) - (k.x - a.x) * (b.y - a.y)) / 2;
+        }
+        total += area;
+        std::printf("  texture %5u  blend %u/%u  triangles %5d  pixels %9.0f\n", d.texture[0],
+            d.state.renderStates[GFXRS_SRCBLEND], d.state.renderStates[GFXRS_DESTBLEND], d.primitiveCount, area);
+    }
+    std::printf("  in all %.0f pixels, %.1f screens\n", total, total / (double(kWidth) * kHeight));
+}
+
 struct RowResult {
     std::string name;
     bool opened = false;
@@ -150,7 +176,7 @@ struct Bench {
     std::vector<RowResult> results;
 
     enum class Phase { StartUp, NextRow, Warm, Measure, Quit, Over } phase = Phase::StartUp;
-    BenchClock::time_point mainStart, firstFrame, logoEnd, ready, phaseStart;
+    BenchClock::time_point mainStart, firstFrame, logoEnd, ready, clickedAt, menuAt, phaseStart;
     bool sawFirstFrame = false, sawLogoEnd = false, sawReady = false, clicked = false;
     double startUpPeakMiB = 0;
     std::unique_ptr<ScreenHost> host;
@@ -216,9 +242,11 @@ struct Bench {
             }
             if (sawReady && !clicked) {
                 clicked = true;
+                clickedAt = now;
                 Click();
             }
             if (state == APP_STATE_GAME) {
+                menuAt = now;
                 // Frames as fast as they come from here on: the loop no
                 // longer holds them to the display's rate.
                 g_engine->System_SetStateInt(ENGINE_FPS, ENGINE_FPS_UNLIMITED);
@@ -282,6 +310,7 @@ struct Bench {
                 if (!enginePixels.empty()) {
                     r.differing = long(DifferingPixels(enginePixels, raw.ReadPixels()));
                     WriteShot(r.name, enginePixels);
+                    PrintDraws(r.name, tap.lastFrame);
                     enginePixels.clear();
                 }
                 ++round;
@@ -475,6 +504,7 @@ int main(int argc, char** argv)
                 "%.0f ms; in all %.0f ms, %.0f ms beyond the logo screen; peak resident memory %.0f MiB\n",
         BenchMs(bench.mainStart, bench.firstFrame), logo, BenchMs(bench.logoEnd, bench.ready), total, total - logo,
         bench.startUpPeakMiB);
+    std::printf("the click to the game window's first frame: %.0f ms\n", BenchMs(bench.clickedAt, bench.menuAt));
     std::printf("\nmedian and fastest frame of %d; pixels off: of the first frame, more than 2 off in a channel\n",
         bench.rounds);
     std::printf("%-20s %10s %10s %7s %8s %8s %6s %9s %10s %8s\n", "screen", "engine ms", "raw GL ms", "ratio",

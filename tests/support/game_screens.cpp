@@ -154,11 +154,23 @@ bool GameUp(const ScreenHost&)
     return AppState() == APP_STATE_GAME && g_game;
 }
 
-// The menu of a player who has played before: a fresh game widget.
+// The menu of a player who has played before. A menu that is up with
+// nothing open over it is kept (a new game widget loads the town again);
+// otherwise the game widget is made anew.
 bool Menu(ScreenHost& host)
 {
     if (!g_profiles)
         return false;
+    host.CloseDialog();
+    const CMainMenu* m = g_mainMenu;
+    const bool idle = AppState() == APP_STATE_GAME && g_game && m && !m->IsScreenActive() && !m->options && !m->help
+        && !m->changeName && !m->exitConfirm && !m->notReady && !m->noAudio && !m->hint && !m->personage
+        && g_profiles->GetProfileCount() > 0;
+    if (idle) {
+        host.Attach();
+        host.Expect(APP_STATE_GAME, false);
+        return true;
+    }
     if (g_profiles->GetProfileCount() == 0) {
         g_profiles->AddProfile("Tess", 0);
         g_profiles->SetActiveProfile(0);
@@ -235,6 +247,26 @@ bool FirstNameUp(const ScreenHost& host)
     return GameUp(host) && g_game->enterName;
 }
 
+// The town behind the menu building an element: trails, arrivals, the
+// shake. Each opening builds the next element (a town builds each once);
+// after the last, a new game widget brings a new town.
+bool CityBuildUp(ScreenHost& host)
+{
+    static int element = 0;
+    element = element % 30 + 1;
+    if (element == 1 && AppState() == APP_STATE_GAME && !GameWindow(host))
+        return false;
+    if (!Menu(host) || !g_mainMenu->city)
+        return false;
+    g_mainMenu->city->StartBuilding(element);
+    return true;
+}
+
+bool CityBuildUpUp(const ScreenHost& host)
+{
+    return GameUp(host) && g_mainMenu && g_mainMenu->city && g_mainMenu->city->IsBuilding();
+}
+
 // A dialog over the menu that the host owns.
 template <class Dialog, class ShowFn>
 bool DialogOverMenu(ScreenHost& host, ShowFn show)
@@ -289,7 +321,7 @@ bool Stage(ScreenHost& host)
     g_profiles->SetEnabledHints(false);
     for (int guard = 0; guard < target && g_profiles->GetCurrentStage() < target; ++guard)
         g_profiles->AdvanceStage();
-    if (g_profiles->GetCurrentStage() != target || !Menu(host))
+    if (g_profiles->GetCurrentStage() != target || !GameWindow(host) || !g_mainMenu)
         return false;
     g_mainMenu->StartNextStage();
     return g_mainMenu && g_mainMenu->screens[size_t(Kind)] != nullptr;
@@ -309,7 +341,7 @@ const std::vector<GameScreen>& GameScreens()
         std::vector<GameScreen> list = {
             { "logo", Logo },
             { "loading", Loading },
-            { "menu", Menu, GameUp },
+            { "menu", Menu, GameUp }, // with the town and its night sky behind it
             { "options", Options, OptionsUp },
             { "help page", HelpPage },
             { "help links page", HelpLinks, HelpUp },
@@ -318,6 +350,10 @@ const std::vector<GameScreen>& GameScreens()
             { "new name", NewName, NewNameUp },
             { "player list", PlayerList, PlayerListUp },
         };
+        // The town, once the build has one (shell/screens.cpp); it stands
+        // behind the menu in every screen above.
+        if (g_makeCity)
+            list.push_back(GameScreen { "city build-up", CityBuildUp, CityBuildUpUp });
         // The stages' screens, each once the build plugs it into the
         // director (shell/screens.cpp).
         const GameScreen stages[SCREEN_KINDS] = {
