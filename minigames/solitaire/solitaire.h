@@ -167,6 +167,7 @@ public:
     std::vector<CSolitairePlayCard> cards;
     std::vector<CardValue> stock;  // the last one is drawn next
     std::vector<int> openPile;     // card indices put on the open card, in order
+    std::vector<int> removalOrder; // the deal's order of the table cards, first taken first
     int level = 0;
     int openIndex = -1, previousOpenIndex = -1;
     int slotCard = -1;             // index of the card in (or flying into) the slot

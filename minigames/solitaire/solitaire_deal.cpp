@@ -62,6 +62,7 @@ void CSolitaire::ResetPlay()
     cards.clear();
     stock.clear();
     openPile.clear();
+    removalOrder.clear();
     openIndex = previousOpenIndex = -1;
     slotCard = -1;
     slotArmed = false;
@@ -147,7 +148,7 @@ void CSolitaire::Deal(int dealLevel, bool again)
     std::multimap<int, int> byNum;
     for (int i = 0; i < n; ++i)
         byNum.emplace(cards[size_t(i)].num, i);
-    std::vector<int> order;
+    std::vector<int>& order = removalOrder;
     if (n > 0) {
         bool complete = false;
         for (int pass = 0; pass < kPasses && !complete; ++pass) {
