@@ -8,12 +8,14 @@
  *   <card num="3" x="120" y="40" angle="-10" hidden="1" val="SA">
  *       <blocked_with num="7"/> ...                  the cards lying on it
  *   </card>
- * The numbers are read with the checked readers and held to sane ranges:
- * a position outside -10000..10000 is clamped, so the centring sums of the
- * deal cannot overflow.
+ * The numbers are read with the checked readers: a position outside
+ * -10000..10000 or a turn beyond ten rounds is held at the limit, so the
+ * centring sums of the deal cannot overflow; a layout whose level is not
+ * 1..50 is skipped.
  */
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,7 +31,7 @@ const int kCoordinateLimit = 10000;
 
 int ClampedInt(const TiXmlElement* e, const char* name, int limit)
 {
-    return std::clamp(XmlAttrInt(e, name, 0), -limit, limit);
+    return XmlIntOr(e, name, 0, -limit, limit, XML_CLAMP);
 }
 
 // A card element's value: true with hasValue clear when it has no "val",
@@ -61,7 +63,7 @@ void ReadDeck(const TiXmlElement* deck, int level, CSolitaireLayout* layout)
             g_engine->System_Log("Solitaire level %d: deck card \"%s\" skipped: more than 52", level, c->Attribute("val"));
             continue;
         }
-        card.finish = XmlAttrInt(c, "finish", 0);
+        card.finish = XmlIntOr(c, "finish", 0);
         layout->deck.push_back(card);
     }
 }
@@ -77,14 +79,14 @@ void ReadTableCard(const TiXmlElement* c, int level, CSolitaireLayout* layout)
         g_engine->System_Log("Solitaire level %d: table card skipped: more than 51", level);
         return;
     }
-    card.num = XmlAttrInt(c, "num", 0);
+    card.num = XmlIntOr(c, "num", 0);
     card.x = ClampedInt(c, "x", kCoordinateLimit);
     card.y = ClampedInt(c, "y", kCoordinateLimit);
-    card.hidden = XmlAttrInt(c, "hidden", 0);
+    card.hidden = XmlIntOr(c, "hidden", 0);
     card.angle = ClampedInt(c, "angle", 3600);
     for (const TiXmlElement* b = c->FirstChildElement(); b; b = b->NextSiblingElement()) {
         int num = 0;
-        if (std::strcmp(b->Value(), "blocked_with") == 0 && XmlAttrInt(b, "num", &num))
+        if (std::strcmp(b->Value(), "blocked_with") == 0 && XmlReadInt(b, "num", &num))
             card.blockedWith.push_back(num);
     }
     layout->table.push_back(std::move(card));
@@ -138,21 +140,19 @@ void CSolitaire::ReadLayouts(const char* text, size_t size, CSolitaireLayout* la
     for (int i = 0; i < SOLITAIRE_LEVELS; ++i)
         layouts[i] = CSolitaireLayout();
     TiXmlDocument doc;
-    if (!text || !XmlParse(doc, text, size))
+    if (!text || !XmlParse(doc, text, size, kLayoutFile))
         g_engine->System_Log("Solitaire layouts do not parse; the levels before the fault are kept");
     for (const TiXmlElement* e = doc.FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (std::strcmp(e->Value(), "layout") != 0)
             continue;
         int level = 0;
-        if (!XmlAttrInt(e, "level", &level) || level < 1 || level > SOLITAIRE_LEVELS) {
-            g_engine->System_Log("Solitaire layout of level %d skipped: not 1..50", level);
-            continue;
-        }
+        if (!XmlRequireInt(e, "level", &level, 1, SOLITAIRE_LEVELS))
+            continue; // the reader logged it
         // A second layout of the same level replaces the first.
         CSolitaireLayout& layout = layouts[level - 1];
         layout = CSolitaireLayout();
         layout.defined = true;
-        layout.seed = XmlAttrInt(e, "seed", 0);
+        layout.seed = XmlIntOr(e, "seed", 0, INT_MIN, INT_MAX, XML_CLAMP);
         for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
             if (std::strcmp(c->Value(), "deck") == 0)
                 ReadDeck(c, level, &layout);

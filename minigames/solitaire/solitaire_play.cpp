@@ -298,8 +298,9 @@ void CSolitaire::Draw()
         g_profiles->IncOopsHintCount();
     }
     // 2. The tutorial lets the stock be used at its sixth move and from the
-    // fifteenth on.
-    if (Level1Tutorial() && moves != 6 && moves < 15)
+    // fifteenth on, and whenever no card can be played: a player who cannot
+    // move is never held at a closed stock.
+    if (Level1Tutorial() && moves != 6 && moves < 15 && SomeFreeCardFits())
         return;
     const size_t top = stock.size() - 1;
     if (m_layout) {
