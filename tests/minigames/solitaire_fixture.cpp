@@ -1,6 +1,11 @@
 #include "minigames/solitaire_fixture.h"
 
 #include <cstdio>
+#include <fstream>
+
+#include "engine/engine_hooks.h"
+#include "services/resources/resource_cache.h"
+#include "services/resources/resource_pack.h"
 
 namespace {
 
@@ -32,9 +37,23 @@ const std::vector<uint8_t>& CardPng()
     return png;
 }
 
+HeadlessOptions Options(bool demoContent)
+{
+    HeadlessOptions o;
+    if (demoContent)
+        o.programFolder = BinaryDir() + "game/";
+    return o;
+}
+
 } // namespace
 
-SolitaireTest::SolitaireTest()
+bool SolitaireTest::DemoContentBaked()
+{
+    return std::ifstream(BinaryDir() + "game/data.bin").good();
+}
+
+SolitaireTest::SolitaireTest(bool demoContent)
+    : h(Options(demoContent))
 {
     h.frameMs = 20;
     g_settings = &settings;
@@ -42,6 +61,18 @@ SolitaireTest::SolitaireTest()
     g_profiles = &profiles;
     sound.Init();
     profiles.SetActiveProfile(profiles.AddProfile("Tester", 0));
+    h.widgets->SetMainWindow(new CWidgetMainWnd());
+    host = new SolitaireHost();
+    host->z = 100;
+    h.widgets->MainWindow()->AddWidget(host);
+    if (demoContent) {
+        pack = std::make_unique<CResourcePack>();
+        pack->Open();
+        g_resourcePack = pack.get();
+        g_engineHooks.packGetFile = ResourcePack_GetFile;
+        h.cache->LoadFonts();
+        return;
+    }
 
     TempDir& p = h.Program();
     for (const char* s : kSamples)
@@ -60,11 +91,6 @@ SolitaireTest::SolitaireTest()
     p.Write("dialogs/no_more_cards.xml", kTwoButtons);
     p.Write("dialogs/skip_minigames.xml", kTwoButtons);
     p.Write("dialogs/minigame_complete.xml", kTwoButtons);
-
-    h.widgets->SetMainWindow(new CWidgetMainWnd());
-    host = new SolitaireHost();
-    host->z = 100;
-    h.widgets->MainWindow()->AddWidget(host);
 }
 
 SolitaireTest::~SolitaireTest()
@@ -74,6 +100,10 @@ SolitaireTest::~SolitaireTest()
     g_profiles = nullptr;
     g_soundManager = nullptr;
     g_settings = nullptr;
+    if (pack) {
+        g_engineHooks.packGetFile = nullptr;
+        g_resourcePack = nullptr;
+    }
 }
 
 void SolitaireTest::WriteLayouts(const std::string& xml)
@@ -92,7 +122,13 @@ CSolitaire* SolitaireTest::Start(int level)
     host->screen = std::make_unique<CSolitaire>();
     host->screen->Start(host, level);
     // The layout fades and slides in over a second.
-    h.RunFrames(60);
+    h.RunUntil(
+        [&] {
+            CPicturesSet* l = Game() ? Game()->Layout() : nullptr;
+            return !l || (l->Alpha() == 1.0 && !l->IsShifting());
+        },
+        200);
+    h.RunFrames(1);
     return host->screen.get();
 }
 
@@ -155,4 +191,34 @@ void SolitaireTest::StopSamples()
 bool SolitaireTest::Played(const char* sample)
 {
     return SoundSample_IsPlaying(sound.GetSample(sample));
+}
+
+bool SolitaireTest::PlayToTheEnd(int maxMoves)
+{
+    for (int step = 0; step < maxMoves; ++step) {
+        CSolitaire* g = Game();
+        if (!g || g->ended)
+            break;
+        const int openRank = g->cards[size_t(g->openIndex)].value.rank;
+        int pick = -1;
+        for (size_t i = 0; i < g->cards.size(); ++i) {
+            const CSolitairePlayCard& c = g->cards[i];
+            if ((c.state == CARD_ON_TABLE || c.state == CARD_IN_SLOT) && g->IsFree(c)
+                && CSolitaire::CardFits(c.value.rank, openRank) && (pick < 0 || c.state == CARD_IN_SLOT))
+                pick = int(i);
+        }
+        if (pick >= 0) {
+            PressCard(pick);
+            if (g->cards[size_t(pick)].state == CARD_ON_TABLE) {
+                // Refused: the tutorial wants a card put aside first.
+                PressButton(5);
+                PressCard(pick);
+            }
+        } else {
+            PressStockTop();
+        }
+        Settle();
+        h.RunFrames(1);
+    }
+    return Game() && Game()->won;
 }

@@ -55,10 +55,16 @@ struct SolitaireHost : CWidget, CMessage {
     bool skipped = false;
 };
 
+class CResourcePack;
+
 class SolitaireTest : public ::testing::Test {
 protected:
-    SolitaireTest();
+    // demoContent: the game's baked content (build/game/data.bin) instead
+    // of the test's own small files.
+    explicit SolitaireTest(bool demoContent = false);
     ~SolitaireTest() override;
+    // True when the build baked the demo content.
+    static bool DemoContentBaked();
 
     // Writes "graph\Cards\Layout.xml".
     void WriteLayouts(const std::string& xml);
@@ -74,6 +80,10 @@ protected:
     void PressStockTop();
     // A layout button, as the layout reports it.
     void PressButton(int id);
+    // Plays as a plain player would until the game ends or maxMoves presses
+    // went by: takes a fitting card (the slot's first), puts a card aside
+    // when a take is refused, else draws. True when the game was won.
+    bool PlayToTheEnd(int maxMoves = 400);
     // Switches the tutorial hints on or off for the profile.
     void SetHints(bool on);
     // The card indices in the given state.
@@ -83,6 +93,7 @@ protected:
     bool Played(const char* sample);
 
     GuiHarness h;
+    std::unique_ptr<CResourcePack> pack;
     CSettings settings;
     CSoundManager sound;
     CProfiles profiles;
