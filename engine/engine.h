@@ -6,8 +6,8 @@
  * One engine object per process, created by engineCreate and reached through
  * g_engine: the window and its message loop, the frame loop with its
  * callbacks, graphics, input, resource files, INI access, the timer and the
- * random generator. The 113 operations keep the slot order of the original
- * interface.
+ * random generator. The 113 operations have fixed slots, numbered in the
+ * comments below; a new operation goes after the last.
  *
  * Everything here runs on the main thread, except the random generator (the
  * music thread draws from it too; each draw is atomic, and EngineRandomHold

@@ -230,7 +230,7 @@ public:
     void SetMusicVolume(int volume);
     void SetStreamVolume(int volume);
 
-    // --- state (the order of the original object) --------------------------
+    // --- state ------------------------------------------------------------
 
     std::unique_ptr<PlatformWindow> window;
     bool active = false;
