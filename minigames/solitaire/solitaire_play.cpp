@@ -600,8 +600,14 @@ void CSolitaire::UpdatePlayable(bool flying)
     playable = 0;
     const int openRank = openIndex >= 0 ? cards[size_t(openIndex)].value.rank : -1;
     for (CSolitairePlayCard& c : cards) {
-        if (c.state != CARD_ON_TABLE && c.state != CARD_IN_SLOT)
+        if (c.state != CARD_ON_TABLE && c.state != CARD_IN_SLOT) {
+            // A card that has left the table stops glowing.
+            if (c.glowing) {
+                c.glowing = false;
+                m_layout->FadeOutElement(c.firstId + CARD_EL_GLOW, 0.2);
+            }
             continue;
+        }
         const bool free = IsFree(c);
         const bool fits = CardFits(c.value.rank, openRank);
         const int glow = c.firstId + CARD_EL_GLOW;

@@ -279,6 +279,14 @@ void CSolitaire::EndGameWon()
     won = true;
     g_soundManager->SetMusic(MUSIC_NONE, 1500);
     m_layout->ShiftOut();
+    // The stock and the open pile slide only a little way out with the
+    // layout; they fade as they go, so the won table is left clear.
+    for (int id = SOL_PILE_SHADOW; pileTopId >= SOL_PILE_FIRST && id <= pileTopId; ++id)
+        m_layout->FadeOutElement(id, 0.5);
+    for (CSolitairePlayCard& c : cards)
+        if ((c.state == CARD_OPEN || c.state == CARD_DRAWN) && c.firstId != 0)
+            for (int el : { CARD_EL_SHADOW, CARD_EL_FACE, CARD_EL_PICTURE })
+                m_layout->FadeOutElement(c.firstId + el, 0.5);
     winStep = 1;
     m_winClock = 0;
     g_engine->System_Log("Solitaire %d won after %d moves in %.1f s", level, moves, m_playTime);

@@ -411,9 +411,15 @@ TEST_F(SolitairePlayTest, TheTutorialTeachesTheSlotAndHoldsTheStockBack)
     PressStockTop();
     h.RunFrames(1);
     EXPECT_EQ(Game()->cards.size(), 5u);
+    // The cards that can be played glow; a card taken stops glowing.
+    EXPECT_TRUE(C(0).glowing);
+    EXPECT_FALSE(C(3).glowing);
     PressCard(0);
     Settle();
     EXPECT_EQ(Game()->moves, 1);
+    h.RunFrames(15);
+    EXPECT_FALSE(C(0).glowing);
+    EXPECT_EQ(Game()->Layout()->GetAlpha(C(0).firstId + 6), 0.0);
 
     // At move 1 it wants a card put aside: a take waits for the slot button.
     StopSamples();

@@ -1,13 +1,17 @@
 /*
- * solitaire_view [level]: opens the solitaire screen on the demo content in
- * a 1366 by 768 window on the SDL platform, standing in for the main menu
- * as its owner. When the screen reports its end the next level starts;
- * closing the window ends the tool. For trying the screen by hand; not
+ * solitaire_view [level] [auto]: opens the solitaire screen on the demo
+ * content in a 1366 by 768 window on the SDL platform, standing in for the
+ * main menu as its owner. When the screen reports its end the next level
+ * starts; closing the window ends the tool. With "auto" it plays by
+ * itself, a move every 0.6 s (the first card that fits, else the stock),
+ * so the end of a game can be watched; with "draw" it only draws, and
+ * loses. For trying the screen by hand; not
  * part of the game.
  */
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "effects/effects_loaders.h"
 #include "engine/engine.h"
@@ -37,6 +41,38 @@ struct Host : CWidget, CMessage {
             screen->Start(this, level);
         }
         screen->Update(dt);
+        clock += dt;
+        if (autoPlay && clock > 0.6) {
+            clock = 0;
+            AutoMove();
+        }
+    }
+    // Presses where a player would: the first free card that fits, else
+    // the top of the stock.
+    void AutoMove()
+    {
+        CSolitaire& g = *screen;
+        if (g.ended || g.openIndex < 0)
+            return;
+        const int openRank = g.cards[size_t(g.openIndex)].value.rank;
+        for (const CSolitairePlayCard& c : g.cards)
+            if (!drawOnly && (c.state == CARD_ON_TABLE || c.state == CARD_IN_SLOT) && g.IsFree(c)
+                && CSolitaire::CardFits(c.value.rank, openRank)) {
+                const int before = c.state;
+                const double x = c.x + 50, y = c.y + 75;
+                g.OnMouseDown(x, y);
+                if (c.state == before && before == CARD_ON_TABLE) {
+                    // Refused: the tutorial wants a card put aside first.
+                    g.OnMessage(5, g.Layout());
+                    g.OnMouseDown(x, y);
+                }
+                return;
+            }
+        double x = g.pileX + 3.0 * double(g.stock.empty() ? 0 : g.stock.size() - 1);
+        for (const CSolitairePlayCard& c : g.cards)
+            if (c.state == CARD_DRAWN)
+                x = c.x;
+        g.OnMouseDown(x + 50, 600);
     }
     void Render() override {}
     void OnMessage(int code, CPicturesSet* sender) override
@@ -53,6 +89,9 @@ struct Host : CWidget, CMessage {
     std::unique_ptr<CSolitaire> screen = std::make_unique<CSolitaire>();
     int level = 1;
     bool restart = true;
+    bool autoPlay = false;
+    bool drawOnly = false; // never takes a card: the game is lost
+    double clock = 0;
 };
 
 bool Frame()
@@ -125,6 +164,8 @@ int main(int argc, char** argv)
     auto* host = new Host();
     host->z = 100;
     host->level = argc > 1 ? std::atoi(argv[1]) : 1;
+    host->autoPlay = argc > 2 && (std::string(argv[2]) == "auto" || std::string(argv[2]) == "draw");
+    host->drawOnly = argc > 2 && std::string(argv[2]) == "draw";
     g_widgetManager->MainWindow()->AddWidget(host);
 
     g_engine->System_SetStateFunc(ENGINE_FRAMEFUNC, Frame);
