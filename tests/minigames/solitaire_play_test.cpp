@@ -338,6 +338,43 @@ TEST_F(SolitairePlayTest, ClearingTheTableWithStockLeftWinsAndTheScreenReports)
     EXPECT_TRUE(g_picturesSets.empty());
 }
 
+TEST_F(SolitairePlayTest, AnEmptyTableIsWonAtOnce)
+{
+    WriteLayouts(Level(2, 0, ""));
+    Start(2);
+    EXPECT_TRUE(Game()->won);
+    EXPECT_EQ(Game()->cards.size(), 1u);
+}
+
+TEST_F(SolitairePlayTest, ADrawnCardLaidBackByAnUndoStillCountsAsStock)
+{
+    // 50 twos that never go on the nine; the one card left in the stock
+    // comes as the joker.
+    std::string table;
+    for (int i = 0; i < 50; ++i)
+        table += Card(i + 1, (i % 10) * 70, (i / 10) * 40, "H2");
+    WriteLayouts(Level(2, 0, table + Deck(50, { "S9" }, false)));
+    Start(2);
+    ASSERT_EQ(Game()->stock.size(), 1u);
+    PressStockTop();
+    Settle();
+    EXPECT_EQ(Game()->cards.back().value.rank, CARD_RANK_JOKER);
+    PressButton(4);
+    Settle();
+    h.RunFrames(5);
+    // The stock is empty and nothing fits the nine, but the joker waits on
+    // the stock: the game goes on.
+    EXPECT_TRUE(Game()->stock.empty());
+    EXPECT_EQ(Game()->cards.back().state, CARD_DRAWN);
+    EXPECT_FALSE(Game()->ended);
+    PressStockTop();
+    Settle();
+    PressCard(0); // the card on top at that place goes on the joker
+    Settle();
+    ASSERT_LT(Game()->openIndex, 50);
+    EXPECT_EQ(C(Game()->openIndex).state, CARD_OPEN);
+}
+
 TEST_F(SolitairePlayTest, NoMoreCardsOffersARetryOnANewLayoutAndGivingUpReports)
 {
     // 51 twos on the table use up the stock, and none goes on a nine.
@@ -440,6 +477,13 @@ TEST_F(SolitairePlayTest, TheTutorialTeachesTheSlotAndHoldsTheStockBack)
     Game()->OnMouseDown(450, 600);
     Settle();
     EXPECT_EQ(C(1).state, CARD_OPEN);
+    PressCard(2);
+    Settle();
+    EXPECT_EQ(Game()->moves, 4);
+    // Nothing goes on the three now: the stock opens before move 6, so the
+    // tutorial never leaves a player without a move.
+    PressStockTop();
+    EXPECT_EQ(Game()->cards.back().state, CARD_TO_OPEN);
 }
 
 } // namespace
