@@ -52,21 +52,14 @@ public:
     Rect Ink(const std::string& text) const
     {
         float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-        int pen = 0;
-        for (unsigned char c : text) {
-            const uint16_t* r = Record(c);
-            if (!r)
-                continue;
-            for (int y = 0; y < r[3]; ++y)
-                for (int x = 0; x < r[2]; ++x)
-                    if ((m_font.image.At(r[0] + x, r[1] + y) >> 24) > 40) {
-                        x0 = std::min(x0, float(pen + x));
-                        x1 = std::max(x1, float(pen + x + 1));
-                        y0 = std::min(y0, float(y));
-                        y1 = std::max(y1, float(y + 1));
-                    }
-            pen += r[2];
-        }
+        ForEachPixel(text, [&](int x, int y, float a) {
+            if (a > 40.0f / 255.0f) {
+                x0 = std::min(x0, float(x));
+                x1 = std::max(x1, float(x + 1));
+                y0 = std::min(y0, float(y));
+                y1 = std::max(y1, float(y + 1));
+            }
+        });
         if (x1 < x0)
             return Rect { 0, 0, 0, 0 };
         return Rect { x0, y0, x1 - x0, y1 - y0 };
@@ -78,22 +71,30 @@ public:
         const Rect ink = Ink(text);
         const int ox = int(std::lround(cx - ink.w / 2 - ink.x));
         const int oy = int(std::lround(cy - ink.h / 2 - ink.y));
+        ForEachPixel(text, [&](int x, int y, float a) {
+            if (a > 0)
+                img.Blend(ox + x, oy + y, c, a);
+        });
+    }
+
+private:
+    // Calls f (x, y, coverage 0..1) for every pixel of the text's glyph
+    // cells, the pen starting at (0, 0).
+    template <class F>
+    void ForEachPixel(const std::string& text, F&& f) const
+    {
         int pen = 0;
         for (unsigned char ch : text) {
             const uint16_t* r = Record(ch);
             if (!r)
                 continue;
             for (int y = 0; y < r[3]; ++y)
-                for (int x = 0; x < r[2]; ++x) {
-                    float a = float(m_font.image.At(r[0] + x, r[1] + y) >> 24) / 255.0f;
-                    if (a > 0)
-                        img.Blend(ox + pen + x, oy + y, c, a);
-                }
+                for (int x = 0; x < r[2]; ++x)
+                    f(pen + x, y, float(m_font.image.At(r[0] + x, r[1] + y) >> 24) / 255.0f);
             pen += r[2];
         }
     }
 
-private:
     const uint16_t* Record(unsigned char c) const
     {
         if (c < 33)
@@ -108,6 +109,21 @@ private:
 // ---------------------------------------------------------------------------
 // The suits, as shapes that fit a box of size by size about (cx, cy),
 // drawn upside down on request.
+
+// The heart curve about (cx, cy), scale units per pixel across and down
+// (a negative down turns it over), its middle dy lower.
+std::vector<Point> HeartCurve(float cx, float cy, float across, float down, float dy)
+{
+    std::vector<Point> pts;
+    const int steps = 72;
+    for (int i = 0; i < steps; ++i) {
+        float t = 2 * kPi * float(i) / float(steps);
+        float x = 16 * std::pow(std::sin(t), 3.0f);
+        float y = 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
+        pts.push_back({ cx + x * across, cy + dy - (y + 2.5f) * down });
+    }
+    return pts;
+}
 
 std::vector<Point> Flip(std::vector<Point> pts, float cy, bool flip)
 {
@@ -159,35 +175,17 @@ void DrawSuit(Image& img, int suit, float cx, float cy, float size, bool flip, c
         FillShape(img, Shape::Polygon(pts), paint);
         break;
     }
-    case 2: { // hearts: the heart curve, its point down
-        std::vector<Point> pts;
-        const int steps = 72;
-        for (int i = 0; i < steps; ++i) {
-            float t = 2 * kPi * float(i) / float(steps);
-            float x = 16 * std::pow(std::sin(t), 3.0f);
-            float y = 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
-            pts.push_back({ cx + x * s / 34.0f, cy - (y + 2.5f) * s / 34.0f });
-        }
-        FillShape(img, Shape::Polygon(Flip(pts, cy, flip)), paint);
+    case 2: // hearts: the heart curve, its point down
+        FillShape(img, Shape::Polygon(Flip(HeartCurve(cx, cy, s / 34.0f, s / 34.0f, 0), cy, flip)), paint);
         break;
-    }
-    default: { // spades: a heart turned over, and a stem
-        std::vector<Point> pts;
-        const int steps = 72;
-        for (int i = 0; i < steps; ++i) {
-            float t = 2 * kPi * float(i) / float(steps);
-            float x = 16 * std::pow(std::sin(t), 3.0f);
-            float y = 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
-            pts.push_back({ cx + x * s / 34.0f, cy - s * 0.08f + (y + 2.5f) * s / 38.0f });
-        }
-        FillShape(img, Shape::Polygon(Flip(pts, cy, flip)), paint);
+    default: // spades: a heart turned over, and a stem
+        FillShape(img, Shape::Polygon(Flip(HeartCurve(cx, cy, s / 34.0f, -s / 38.0f, -s * 0.08f), cy, flip)), paint);
         FillShape(img,
             Shape::Polygon(Flip({ { cx - s * 0.05f, cy + s * 0.05f }, { cx + s * 0.05f, cy + s * 0.05f },
                                     { cx + s * 0.2f, cy + s * 0.5f }, { cx - s * 0.2f, cy + s * 0.5f } },
                 cy, flip)),
             paint);
         break;
-    }
     }
 }
 
