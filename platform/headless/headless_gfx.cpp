@@ -380,7 +380,7 @@ int32_t RecordingDevice::Reset(const GfxPresentParams& p)
     Log(RecordedCallKind::Reset);
     if (m_coop == Lost)
         return GFX_ERR_DEVICELOST;
-    if (TakeFailure(&Script().failResets)) {
+    if (TakeFailure(&Script().failResets) || (Script().refuseReset && Script().refuseReset(p))) {
         m_coop = NotReset;
         return GFX_ERR_INVALIDCALL;
     }

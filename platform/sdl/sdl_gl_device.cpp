@@ -1686,7 +1686,7 @@ public:
         }
         SDL_GLContext context = SDL_GL_CreateContext(window->Sdl());
         if (!context) {
-            std::fprintf(stderr, "OpenGL context: %s\n", SDL_GetError());
+            std::fprintf(stderr, "Quillmoor6: no OpenGL 3.3 core context could be made (%s)\n", SDL_GetError());
             SetResult(result, GFX_ERR_NOTAVAILABLE);
             return nullptr;
         }
@@ -1698,7 +1698,8 @@ public:
             gl.GetIntegerv(GL_MINOR_VERSION, &minor);
         }
         if (missing || major * 10 + minor < 33) {
-            std::fprintf(stderr, "OpenGL 3.3 is not available%s%s\n", missing ? ": no " : "", missing ? missing : "");
+            std::fprintf(stderr, "Quillmoor6: no OpenGL 3.3 core context: the driver gives OpenGL %d.%d%s%s\n",
+                int(major), int(minor), missing ? " without " : "", missing ? missing : "");
             SDL_GL_MakeCurrent(window->Sdl(), nullptr);
             SDL_GL_DeleteContext(context);
             SetResult(result, GFX_ERR_NOTAVAILABLE);
