@@ -33,6 +33,8 @@
 
 #include "gui/message.h"
 
+class CHelp;
+class CHint;
 class CPicturesSet;
 class CSoundSample;
 class CTexture;
@@ -191,6 +193,8 @@ public:
     CPicturesSet* CompleteDialog() const { return m_completeDialog.get(); }
     CPicturesSet* NoCardsDialog() const { return m_noCardsDialog.get(); }
     CPicturesSet* SkipDialog() const { return m_skipDialog.get(); }
+    CHelp* Help() const { return m_help.get(); }
+    CHint* Hint() const { return m_hint.get(); }
 
 private:
     struct Tutorial {
@@ -257,6 +261,8 @@ private:
     std::unique_ptr<CPicturesSet> m_completeDialog;
     std::unique_ptr<CPicturesSet> m_noCardsDialog;
     std::unique_ptr<CPicturesSet> m_skipDialog;
+    std::unique_ptr<CHelp> m_help;
+    std::unique_ptr<CHint> m_hint;
     Tutorial m_tutorial;
     int m_zCounter = 1;      // z of the next element a deal makes
     int m_raiseZ = 3000;     // z of the next raised element, above the pile

@@ -53,11 +53,8 @@ enum {
     CARD_ID_STRIDE = 7,
 };
 
-// Codes of the dialogs of the other layers.
+// The help page of the solitaire.
 enum {
-    SOL_HINT_CLOSED = 531,
-    SOL_OOPS_HINT_CLOSED = 532,
-    SOL_HELP_CLOSED = 1031,
     SOL_HELP_PAGE = 9,
 };
 

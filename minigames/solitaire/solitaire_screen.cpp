@@ -12,6 +12,8 @@
  */
 #include <cstdio>
 
+#include "dialogs/help.h"
+#include "dialogs/hint.h"
 #include "engine/engine.h"
 #include "gui/pictures_set.h"
 #include "minigames/solitaire/solitaire.h"
@@ -36,6 +38,8 @@ CSolitaire::~CSolitaire()
 {
     if (g_solitaireGame == this)
         g_solitaireGame = nullptr;
+    m_hint.reset();
+    m_help.reset();
     m_completeDialog.reset();
     m_noCardsDialog.reset();
     m_skipDialog.reset();
@@ -113,37 +117,44 @@ void CSolitaire::Start(CMessage* owner, int startLevel)
 }
 
 // ---------------------------------------------------------------------------
-// The dialogs of the layer below (help pages and tutorial hints)
+// The help pages and the tutorial hints
 
 void CSolitaire::OpenHint(const char* file, int mode)
 {
-    // TODO: open CHint (file, mode) once dialogs/ has it; until then the
-    // tutorial runs without its pop-ups.
-    g_engine->System_Log("solitaire hint %s (mode %d)", file, mode);
+    // One pop-up at a time; a later hint waits for its moment again.
+    if (m_hint)
+        return;
+    m_hint = std::make_unique<CHint>();
+    m_hint->Show(this, file, mode);
 }
 
 void CSolitaire::HideHint()
 {
+    if (m_hint)
+        m_hint->Hide();
 }
 
 bool CSolitaire::HintOpen() const
 {
-    return false;
+    return m_hint != nullptr;
 }
 
 void CSolitaire::OpenHelp()
 {
-    // TODO: CHelp::Show (this, page SOL_HELP_PAGE) once dialogs/ has it.
-    g_engine->System_Log("solitaire help page %d", int(SOL_HELP_PAGE));
+    // Above the table's layout, whose z is higher than a dialog's default.
+    m_help = std::make_unique<CHelp>();
+    m_help->Show(this, SOL_HELP_PAGE, true);
 }
 
 bool CSolitaire::HelpOpen() const
 {
-    return false;
+    return m_help != nullptr;
 }
 
-void CSolitaire::HelpMouseMove(double, double)
+void CSolitaire::HelpMouseMove(double x, double y)
 {
+    if (m_help)
+        m_help->OnMouseMove(x, y);
 }
 
 // ---------------------------------------------------------------------------
@@ -153,13 +164,16 @@ void CSolitaire::OnMessage(int code, CPicturesSet* sender)
 {
     if (!sender) {
         switch (code) {
-        case SOL_HELP_CLOSED:
+        case HELP_CLOSED:
+            m_help.reset();
             break;
-        case SOL_HINT_CLOSED:
+        case HINT_CLOSED:
+            m_hint.reset();
             if (Level1Tutorial() && moves == 1)
                 m_tutorial.blinkDelay = 4.0;
             break;
-        case SOL_OOPS_HINT_CLOSED:
+        case HINT_CLOSED_WAITING:
+            m_hint.reset();
             oopsState = 0;
             StartUndo();
             SoundSample_Play(m_sndUndo);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "dialogs/hint.h"
 #include "engine/engine_hooks.h"
 #include "services/resources/resource_cache.h"
 #include "services/resources/resource_pack.h"
@@ -168,6 +169,27 @@ void SolitaireTest::PressButton(int id)
     Game()->OnMessage(id, Game()->Layout());
 }
 
+std::string SolitaireTest::HintFile() const
+{
+    return Game() && Game()->Hint() ? Game()->Hint()->file : std::string();
+}
+
+bool SolitaireTest::DismissHint()
+{
+    if (!Game() || !Game()->Hint())
+        return false;
+    h.RunUntil(
+        [&] {
+            const CPicturesSet* l = Game()->Hint()->layout.get();
+            return l->Alpha() == 1.0 && l->TotalTime() > 1.05;
+        },
+        200);
+    // Far from the table's cards and buttons.
+    h.Windows().Click(683, 740);
+    h.RunUntil([&] { return !Game()->Hint(); }, 200);
+    return true;
+}
+
 void SolitaireTest::SetHints(bool on)
 {
     profiles.SetEnabledHints(on);
@@ -199,6 +221,8 @@ bool SolitaireTest::PlayToTheEnd(int maxMoves)
         CSolitaire* g = Game();
         if (!g || g->ended)
             break;
+        if (DismissHint())
+            continue;
         const int openRank = g->cards[size_t(g->openIndex)].value.rank;
         int pick = -1;
         for (size_t i = 0; i < g->cards.size(); ++i) {

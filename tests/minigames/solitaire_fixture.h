@@ -84,6 +84,11 @@ protected:
     // went by: takes a fitting card (the slot's first), puts a card aside
     // when a take is refused, else draws. True when the game was won.
     bool PlayToTheEnd(int maxMoves = 400);
+    // The file of the open hint pop-up, "" for none.
+    std::string HintFile() const;
+    // Closes the open hint pop-up as a player does: waits until it takes
+    // clicks, clicks, and runs until it has gone. True when one was open.
+    bool DismissHint();
     // Switches the tutorial hints on or off for the profile.
     void SetHints(bool on);
     // The card indices in the given state.

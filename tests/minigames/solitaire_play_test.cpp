@@ -248,12 +248,31 @@ TEST_F(SolitairePlayTest, DrawingWhileACardFitsCountsAnOopsUpToThree)
             Settle();
         }
         ASSERT_EQ(Game()->moves, c.takes);
+        const size_t cardsBefore = Game()->cards.size();
         PressStockTop();
         EXPECT_EQ(profiles.GetOopsHintCount(), c.after) << c.takes << " takes, " << c.before << " before";
         EXPECT_EQ(Game()->cards.back().state, CARD_TO_OPEN);
         Settle();
-        // Without a hint to show, the screen does not wait for one.
-        EXPECT_EQ(Game()->oopsState, 0);
+        if (c.after == c.before) {
+            EXPECT_EQ(Game()->oopsState, 0);
+            EXPECT_EQ(HintFile(), "");
+        } else {
+            // The oops hint waits for the undo button's corner, and then
+            // the draw is taken back.
+            EXPECT_EQ(Game()->oopsState, 2);
+            EXPECT_EQ(HintFile(), "Hints\\solit_oops.xml");
+            PressCard(6);
+            EXPECT_EQ(C(6).state, CARD_ON_TABLE);
+            StopSamples();
+            Game()->OnMouseDown(1200, 730);
+            ASSERT_TRUE(h.RunUntil([&] { return HintFile().empty(); }, 100));
+            EXPECT_TRUE(Played("sol_undo.ogg"));
+            EXPECT_EQ(Game()->oopsState, 0);
+            Settle();
+            EXPECT_EQ(Game()->cards.size(), cardsBefore + 1);
+            EXPECT_EQ(Game()->cards.back().state, CARD_DRAWN);
+            EXPECT_EQ(Game()->moves, c.takes);
+        }
         host->screen.reset();
     }
 }
@@ -442,6 +461,11 @@ TEST_F(SolitairePlayTest, TheTutorialTeachesTheSlotAndHoldsTheStockBack)
         Deck(4, { "S6" }) + Card(1, 0, 0, "H5") + Card(2, 120, 0, "H4") + Card(3, 240, 0, "H3")
             + Card(4, 360, 0, "CK")));
     Start(1);
+    // The first hint says what to take; presses wait while it is open.
+    EXPECT_EQ(HintFile(), "Hints\\solit_click_card.xml");
+    PressCard(0);
+    EXPECT_EQ(C(0).state, CARD_ON_TABLE);
+    ASSERT_TRUE(DismissHint());
     // The slot button is not for the first move, and neither is the stock.
     PressButton(5);
     EXPECT_FALSE(Game()->slotArmed);
@@ -458,7 +482,9 @@ TEST_F(SolitairePlayTest, TheTutorialTeachesTheSlotAndHoldsTheStockBack)
     EXPECT_FALSE(C(0).glowing);
     EXPECT_EQ(Game()->Layout()->GetAlpha(C(0).firstId + 6), 0.0);
 
-    // At move 1 it wants a card put aside: a take waits for the slot button.
+    // At move 1 it shows the slot, and a take waits for the slot button.
+    EXPECT_EQ(HintFile(), "Hints\\use_slot_to_put_aside.xml");
+    ASSERT_TRUE(DismissHint());
     StopSamples();
     PressCard(1);
     EXPECT_EQ(C(1).state, CARD_ON_TABLE);
@@ -469,10 +495,11 @@ TEST_F(SolitairePlayTest, TheTutorialTeachesTheSlotAndHoldsTheStockBack)
     Settle();
     EXPECT_EQ(C(1).state, CARD_IN_SLOT);
     EXPECT_EQ(Game()->moves, 2);
-    // The stock waits for move 6.
+    // The stock waits for move 6 while a card fits; a click on it says so.
     PressStockTop();
     h.RunFrames(1);
     EXPECT_EQ(Game()->cards.size(), 5u);
+    EXPECT_EQ(HintFile(), "");
     // The slot card goes on the five like any other.
     Game()->OnMouseDown(450, 600);
     Settle();
@@ -480,10 +507,28 @@ TEST_F(SolitairePlayTest, TheTutorialTeachesTheSlotAndHoldsTheStockBack)
     PressCard(2);
     Settle();
     EXPECT_EQ(Game()->moves, 4);
-    // Nothing goes on the three now: the stock opens before move 6, so the
-    // tutorial never leaves a player without a move.
+    // Nothing goes on the three now, which a hint points out; the stock
+    // opens before move 6, so the tutorial never leaves a player without a
+    // move.
+    ASSERT_TRUE(h.RunUntil([&] { return !HintFile().empty(); }, 60));
+    EXPECT_EQ(HintFile(), "Hints\\solit_no_suitable.xml");
+    ASSERT_TRUE(DismissHint());
     PressStockTop();
     EXPECT_EQ(Game()->cards.back().state, CARD_TO_OPEN);
+}
+
+TEST_F(SolitairePlayTest, TheHelpOpensAboveTheTableAndPressesWaitUntilItCloses)
+{
+    WriteLayouts(Level(2, 0, Deck(1, { "S6" }) + Card(1, 0, 0, "H5")));
+    Start(2);
+    PressButton(6);
+    ASSERT_NE(Game()->Help(), nullptr);
+    PressCard(0);
+    EXPECT_EQ(C(0).state, CARD_ON_TABLE);
+    Game()->OnMessage(1031, nullptr);
+    EXPECT_EQ(Game()->Help(), nullptr);
+    PressCard(0);
+    EXPECT_EQ(C(0).state, CARD_TO_OPEN);
 }
 
 } // namespace
