@@ -214,7 +214,7 @@ private:
     // solitaire_play.cpp
     void PressTable(double x, double y);
     void PressStock(double x, double y);
-    void Draw();
+    void DrawFromStock();
     void SendDrawnCardAgain(int index);
     void StartFlight(int index, int state, const CardPlace& to);
     void UpdateCardFlight(int index, double dt);
@@ -246,7 +246,8 @@ private:
     void EndGameLost();
     void Retry();
     void ReportClosed();
-    void OpenHint(const char* file, int mode);
+    // False when another hint is open (one at a time).
+    bool OpenHint(const char* file, int mode);
     void HideHint();
     bool HintOpen() const;
     void OpenHelp();

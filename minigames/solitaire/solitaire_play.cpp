@@ -283,10 +283,10 @@ void CSolitaire::PressStock(double x, double y)
         return;
     const double topX = pileX + 3.0 * double(stock.size() - 1);
     if (InCardBox(topX, kRowY, x, y))
-        Draw();
+        DrawFromStock();
 }
 
-void CSolitaire::Draw()
+void CSolitaire::DrawFromStock()
 {
     // 1. Drawing while a card could be taken: the oops hint.
     if (oopsState < 10 && g_profiles->GetOopsHintCount() < 3 && TutorialOn() && moves > 5 && SomeFreeCardFits()) {
@@ -439,13 +439,9 @@ void CSolitaire::ArriveCard(int index)
         undoAvailable = true;
         lastMoveToOpen = true;
         if (oopsState == 1) {
-            oopsState = 0;
-            if (TutorialOn()) {
-                OpenHint("Hints\\solit_oops.xml", 1);
-                // Without the hint nothing could end the wait.
-                if (HintOpen())
-                    oopsState = 2;
-            }
+            // Presses wait for the oops hint only while it is really open:
+            // nothing else would end the wait.
+            oopsState = TutorialOn() && OpenHint("Hints\\solit_oops.xml", 1) ? 2 : 0;
         }
         break;
     case CARD_TO_SLOT:

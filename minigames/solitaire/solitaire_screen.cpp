@@ -119,13 +119,13 @@ void CSolitaire::Start(CMessage* owner, int startLevel)
 // ---------------------------------------------------------------------------
 // The help pages and the tutorial hints
 
-void CSolitaire::OpenHint(const char* file, int mode)
+bool CSolitaire::OpenHint(const char* file, int mode)
 {
-    // One pop-up at a time; a later hint waits for its moment again.
     if (m_hint)
-        return;
+        return false;
     m_hint = std::make_unique<CHint>();
     m_hint->Show(this, file, mode);
+    return true;
 }
 
 void CSolitaire::HideHint()
