@@ -55,12 +55,10 @@ bool SolitaireTest::DemoContentBaked()
 
 SolitaireTest::SolitaireTest(bool demoContent)
     : h(Options(demoContent))
+    , sound(*h.sound)
+    , profiles(*h.profiles)
 {
     h.frameMs = 20;
-    g_settings = &settings;
-    g_soundManager = &sound;
-    g_profiles = &profiles;
-    sound.Init();
     profiles.SetActiveProfile(profiles.AddProfile("Tester", 0));
     h.widgets->SetMainWindow(new CWidgetMainWnd());
     host = new SolitaireHost();
@@ -97,10 +95,6 @@ SolitaireTest::SolitaireTest(bool demoContent)
 SolitaireTest::~SolitaireTest()
 {
     host->screen.reset();
-    sound.Shutdown();
-    g_profiles = nullptr;
-    g_soundManager = nullptr;
-    g_settings = nullptr;
     if (pack) {
         g_engineHooks.packGetFile = nullptr;
         g_resourcePack = nullptr;

@@ -18,7 +18,6 @@
 #include "minigames/solitaire/solitaire.h"
 #include "services/media/sound_manager.h"
 #include "services/persistence/profiles.h"
-#include "services/persistence/settings.h"
 #include "support/gfx_test_support.h"
 #include "support/gui_harness.h"
 #include "support/ogg_fixture.h"
@@ -99,9 +98,8 @@ protected:
 
     GuiHarness h;
     std::unique_ptr<CResourcePack> pack;
-    CSettings settings;
-    CSoundManager sound;
-    CProfiles profiles;
+    CSoundManager& sound; // the harness's
+    CProfiles& profiles;  // the harness's, with one player
     SolitaireHost* host = nullptr; // owned by the main window
 };
 
