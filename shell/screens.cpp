@@ -4,12 +4,13 @@
  */
 #include "shell/screens.h"
 
+#include "minigames/mahjong/mhj.h"
 #include "minigames/solitaire/solitaire.h"
 
 namespace {
 
 // The card solitaire: presses, moves and the frame; it draws itself.
-class SolitaireScreen : public CRunningScreen {
+class CSolitaireScreen : public CRunningScreen {
 public:
     void Update(double dt) override { screen.Update(float(dt)); }
     void OnMouseDown(double x, double y) override { screen.OnMouseDown(x, y); }
@@ -26,7 +27,31 @@ public:
 
 std::unique_ptr<CRunningScreen> StartSolitaire(CMessage* owner, int number)
 {
-    auto s = std::make_unique<SolitaireScreen>();
+    auto s = std::make_unique<CSolitaireScreen>();
+    s->screen.Start(owner, number);
+    return s;
+}
+
+// The mahjong table: presses, moves, the frame and its (empty) drawing call.
+class CMhjScreen : public CRunningScreen {
+public:
+    void Update(double dt) override { screen.Update(float(dt)); }
+    void Render() override { screen.Render(); }
+    void OnMouseDown(double x, double y) override { screen.OnMouseDown(x, y); }
+    void OnMouseMove(double x, double y) override { screen.OnMouseMove(x, y); }
+    ScreenResult Result() const override
+    {
+        ScreenResult r;
+        r.skipped = screen.skippedFlag;
+        r.won = screen.wonFlag;
+        return r;
+    }
+    CMhj screen;
+};
+
+std::unique_ptr<CRunningScreen> StartMahjong(CMessage* owner, int number)
+{
+    auto s = std::make_unique<CMhjScreen>();
     s->screen.Start(owner, number);
     return s;
 }
@@ -36,7 +61,7 @@ std::unique_ptr<CRunningScreen> StartSolitaire(CMessage* owner, int number)
 ScreenKindEntry g_screenKinds[SCREEN_KINDS] = {
     { "match-3", RESULT_M3, nullptr },
     { "solitaire", RESULT_SOLITAIRE, StartSolitaire },
-    { "mahjong", RESULT_MAHJONG, nullptr },
+    { "mahjong", RESULT_MAHJONG, StartMahjong },
     { "hidden object", RESULT_HOG, nullptr },
     { "find the difference", RESULT_FTD, nullptr },
 };
