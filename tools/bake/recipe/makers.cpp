@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tools/bake/cards/card_maker.h"
+#include "tools/bake/city/city_maker.h"
 #include "tools/bake/recipe/recipe_local.h"
 
 namespace bake {
@@ -11,6 +12,7 @@ namespace {
 
 const Maker kMakers[] = {
     {"cards", 1, CardOutputs, MakeCards},
+    {"city", 1, CityOutputs, MakeCity},
     {nullptr, 0, nullptr, nullptr},
 };
 
