@@ -43,15 +43,15 @@ void SetHitRect(CPictureElement& e, double x, double y, const CTexture* picture,
                 int bottom)
 {
     if (left < 0 || top < 0) {
-        left = int(x);
-        top = int(y);
+        left = XmlToInt(x);
+        top = XmlToInt(y);
     }
     if (right < 0 || bottom < 0) {
         double pw = 0, ph = 0;
         if (picture)
             picture->GetSize(&pw, &ph);
-        right = int(left + pw);
-        bottom = int(top + ph);
+        right = XmlToInt(left + pw);
+        bottom = XmlToInt(top + ph);
     }
     e.hitLeft = left;
     e.hitTop = top;
@@ -472,10 +472,10 @@ int CPicturesSet::AddSlider(double x, double y, CTexture* bar, double knobOffset
     double bw = 0, bh = 0;
     if (bar)
         bar->GetSize(&bw, &bh);
-    e.hitLeft = int(x - 10.0);
-    e.hitTop = int(y - 10.0);
-    e.hitRight = int(x + bw + 10.0);
-    e.hitBottom = int(y + bh + 10.0);
+    e.hitLeft = XmlToInt(x - 10.0);
+    e.hitTop = XmlToInt(y - 10.0);
+    e.hitRight = XmlToInt(x + bw + 10.0);
+    e.hitBottom = XmlToInt(y + bh + 10.0);
     return e.id;
 }
 
@@ -691,10 +691,10 @@ void CPicturesSet::SetElementPosition(int id, double x, double y, double w, doub
         e.x = x;
         e.y = y;
         if (e.kind == PE_BUTTON) {
-            e.hitLeft = int(e.hitLeft + dx);
-            e.hitRight = int(e.hitRight + dx);
-            e.hitTop = int(e.hitTop + dy);
-            e.hitBottom = int(e.hitBottom + dy);
+            e.hitLeft = XmlToInt(e.hitLeft + dx);
+            e.hitRight = XmlToInt(e.hitRight + dx);
+            e.hitTop = XmlToInt(e.hitTop + dy);
+            e.hitBottom = XmlToInt(e.hitBottom + dy);
             e.w += dx;
             e.h += dy;
         }

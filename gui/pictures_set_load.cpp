@@ -12,6 +12,7 @@
 #include "gui/pictures_set.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -50,20 +51,60 @@ enum LayoutGroup : unsigned {
 
 const double kPi = 3.1415927410125732;
 
+// Bounds of the layout's numbers beside the coordinates.
+constexpr double kMaxFactor = 1000.0;
+constexpr double kMaxSeconds = 1.0e6;
+constexpr double kMinSeconds = 0.001;
+
 void Log(const char* format, const char* name)
 {
     if (g_engine)
         g_engine->System_Log(format, name ? name : "");
 }
 
-double Num(const TiXmlElement* e, const char* name, double def)
-{
-    return XmlAttrDouble(e, name, def);
-}
+// The numbers of a layout, each read with the range its use can take; a
+// refused value takes the attribute's default (one log line).
 
+// Ids, layers, counts and flags.
 int Int(const TiXmlElement* e, const char* name, int def)
 {
-    return XmlAttrInt(e, name, def);
+    return XmlIntOr(e, name, def);
+}
+
+// Positions, sizes and offsets in virtual pixels.
+double Pos(const TiXmlElement* e, const char* name, double def)
+{
+    return XmlDoubleOr(e, name, def, -XML_COORD_LIMIT, XML_COORD_LIMIT);
+}
+
+int IntPos(const TiXmlElement* e, const char* name, int def)
+{
+    return XmlIntOr(e, name, def, -XML_COORD_LIMIT, XML_COORD_LIMIT);
+}
+
+// Alpha, scale and multiplier factors.
+double Factor(const TiXmlElement* e, const char* name, double def)
+{
+    return XmlDoubleOr(e, name, def, -kMaxFactor, kMaxFactor);
+}
+
+// Plain numbers: angles in degrees, frame rates.
+double Num(const TiXmlElement* e, const char* name, double def)
+{
+    return XmlDoubleOr(e, name, def);
+}
+
+// Periods and durations in seconds. The animations divide by them: one
+// shorter than a millisecond (but not 0, which means none) would turn
+// positions infinite, so it counts as none.
+double Seconds(const TiXmlElement* e, const char* name, double def)
+{
+    double v = XmlDoubleOr(e, name, def, -kMaxSeconds, kMaxSeconds);
+    if (v != 0 && std::fabs(v) < kMinSeconds) {
+        XmlLogRefusal(e, name, "shorter than a millisecond, taken as 0");
+        return 0;
+    }
+    return v;
 }
 
 CTexture* Picture(const char* name)
@@ -79,12 +120,12 @@ CTexture* Picture(const char* name)
 // negative values).
 void ReadHitRect(const TiXmlElement* e, int x, int y, int* l, int* t, int* r, int* b)
 {
-    *l = Int(e, "tx1", -1);
-    *t = Int(e, "ty1", -1);
-    *r = Int(e, "tx2", -1);
-    *b = Int(e, "ty2", -1);
-    int width = Int(e, "width", -1);
-    int height = Int(e, "height", -1);
+    *l = IntPos(e, "tx1", -1);
+    *t = IntPos(e, "ty1", -1);
+    *r = IntPos(e, "tx2", -1);
+    *b = IntPos(e, "ty2", -1);
+    int width = IntPos(e, "width", -1);
+    int height = IntPos(e, "height", -1);
     if (width > 0 && height > 0) {
         if (*l < 0 || *t < 0) {
             *l = x;
@@ -166,7 +207,7 @@ bool CPicturesSet::Load(const char* file)
         return false;
     }
     TiXmlDocument doc;
-    bool parsed = XmlParse(doc, text, std::strlen(text));
+    bool parsed = XmlParse(doc, text, std::strlen(text), file);
     std::free(text);
     if (!parsed || !doc.FirstChildElement()) {
         Log("Layout %s does not parse", file);
@@ -175,14 +216,14 @@ bool CPicturesSet::Load(const char* file)
     for (const TiXmlElement* list = doc.FirstChildElement(); list; list = list->NextSiblingElement()) {
         if (std::strcmp(list->Value(), "ElementsList") != 0)
             continue;
-        double fadeIn = Num(list, "fadein", -1.0);
-        double fadeOut = Num(list, "fadeout", -1.0);
+        double fadeIn = XmlDoubleOr(list, "fadein", -1.0, -kMaxSeconds, kMaxSeconds);
+        double fadeOut = XmlDoubleOr(list, "fadeout", -1.0, -kMaxSeconds, kMaxSeconds);
         if (fadeIn >= 0)
             m_fadeInTime = fadeIn;
         if (fadeOut >= 0)
             m_fadeOutTime = fadeOut;
-        XmlAttrDouble(list, "x", &m_originX);
-        XmlAttrDouble(list, "y", &m_originY);
+        XmlReadDouble(list, "x", &m_originX, -XML_COORD_LIMIT, XML_COORD_LIMIT);
+        XmlReadDouble(list, "y", &m_originY, -XML_COORD_LIMIT, XML_COORD_LIMIT);
         for (const TiXmlElement* e = list->FirstChildElement(); e; e = e->NextSiblingElement())
             LoadElement(e);
     }
@@ -198,15 +239,15 @@ void CPicturesSet::LoadElement(const TiXmlElement* e)
         if (key && value)
             m_custom.emplace(key, value);
     } else if (!std::strcmp(name, "Special")) {
-        AddSpecial(Int(e, "id", 0), Num(e, "x", 0), Num(e, "y", 0), Int(e, "z", 0));
+        AddSpecial(Int(e, "id", 0), Pos(e, "x", 0), Pos(e, "y", 0), Int(e, "z", 0));
     } else if (!std::strcmp(name, "Ghost")) {
-        double x = Num(e, "x", 0), y = Num(e, "y", 0);
+        double x = Pos(e, "x", 0), y = Pos(e, "y", 0);
         int id = AddGhost(Int(e, "num", 0), Int(e, "id", 0), x, y, Int(e, "z", 0));
         ApplyAttributes(e, id, G_ALPHA | G_OSCILLATE | G_RANGE, x, y);
     } else if (!std::strcmp(name, "Texture")) {
         LoadTexture(e);
     } else if (!std::strcmp(name, "Mask")) {
-        int id = AddMask(Num(e, "alpha", 1.0), Int(e, "id", 0), Int(e, "z", 0));
+        int id = AddMask(Factor(e, "alpha", 1.0), Int(e, "id", 0), Int(e, "z", 0));
         ApplyAttributes(e, id, G_FLASH, 0, 0);
     } else if (!std::strcmp(name, "Sequence")) {
         LoadSequence(e);
@@ -232,7 +273,7 @@ void CPicturesSet::LoadElement(const TiXmlElement* e)
 void CPicturesSet::ApplyAttributes(const TiXmlElement* e, int id, unsigned groups, double x, double y)
 {
     if (groups & G_ALPHA) {
-        double alpha = Num(e, "alpha", 1.0);
+        double alpha = Factor(e, "alpha", 1.0);
         if (alpha != 1.0)
             SetAlpha(id, alpha);
     }
@@ -241,27 +282,27 @@ void CPicturesSet::ApplyAttributes(const TiXmlElement* e, int id, unsigned group
         if (parent != 0)
             SetParent(id, parent);
     }
-    double periodX = Num(e, "period_x", 0), periodY = Num(e, "period_y", 0);
+    double periodX = Seconds(e, "period_x", 0), periodY = Seconds(e, "period_y", 0);
     if (groups & G_OSCILLATE) {
-        double ax = Num(e, "a_x", 0), ay = Num(e, "a_y", 0);
+        double ax = Pos(e, "a_x", 0), ay = Pos(e, "a_y", 0);
         if ((periodX != 0 && ax != 0) || (periodY != 0 && ay != 0))
             StartOscillation(id, periodX, ax, periodY, ay);
     }
     if (groups & G_RANGE) {
-        double minX = Num(e, "min_x", 0), minY = Num(e, "min_y", 0);
-        double maxX = Num(e, "max_x", 0), maxY = Num(e, "max_y", 0);
+        double minX = Pos(e, "min_x", 0), minY = Pos(e, "min_y", 0);
+        double maxX = Pos(e, "max_x", 0), maxY = Pos(e, "max_y", 0);
         if ((periodX != 0 && minX != 0) || (periodY != 0 && minY != 0))
             StartRangeMove(id, periodX, minX, maxX, periodY, minY, maxY, x, y);
     }
     if ((groups & G_OWN) && Int(e, "autoremove", 0) != 0)
         SetAutoRemove(id);
     if (groups & G_SCALE) {
-        double scale = Num(e, "scale", 1.0);
+        double scale = Factor(e, "scale", 1.0);
         if (scale != 1.0)
             SetScale(id, scale);
     }
     if (groups & G_MULTIPLY) {
-        double m = Num(e, "alpha_multiplier", 1.0);
+        double m = Factor(e, "alpha_multiplier", 1.0);
         if (m != 1.0)
             SetAlphaMultiplier(id, m);
     }
@@ -273,17 +314,17 @@ void CPicturesSet::ApplyAttributes(const TiXmlElement* e, int id, unsigned group
             SetValue(id, degrees * kPi / 180.0);
     }
     if (groups & G_ROTATE) {
-        double period = Num(e, "rotating", 0);
+        double period = Seconds(e, "rotating", 0);
         if (period != 0)
             StartRotation(id, period);
     }
     if (groups & G_FLASH) {
-        double period = Num(e, "flash", 0);
+        double period = Seconds(e, "flash", 0);
         if (period != 0)
             StartFlash(id, period, 0.0, 1.0);
     }
     if (groups & G_SHIFT)
-        SetShift(id, Num(e, "shift_x", 0), Num(e, "shift_y", 0), Num(e, "shift_time1", 0), Num(e, "shift_time2", 0));
+        SetShift(id, Pos(e, "shift_x", 0), Pos(e, "shift_y", 0), Seconds(e, "shift_time1", 0), Seconds(e, "shift_time2", 0));
     if ((groups & G_ACTIVE) && Int(e, "active", 1) == 0)
         SetActive(id, false);
 }
@@ -294,7 +335,7 @@ void CPicturesSet::ApplyAttributes(const TiXmlElement* e, int id, unsigned group
 void CPicturesSet::LoadTexture(const TiXmlElement* e)
 {
     CTexture* picture = Picture(e->Attribute("fname"));
-    double x = Num(e, "x", 0), y = Num(e, "y", 0);
+    double x = Pos(e, "x", 0), y = Pos(e, "y", 0);
     int id = AddPicture(picture, Int(e, "id", 0), x, y, Int(e, "z", 0));
     ApplyAttributes(e, id,
                     G_ALPHA | G_PARENT | G_OSCILLATE | G_RANGE | G_OWN | G_SCALE | G_MULTIPLY | G_ADDITIVE | G_ANGLE
@@ -324,24 +365,24 @@ void CPicturesSet::ApplyExclude(const TiXmlElement* e, CTexture* picture)
         right = int(l1 + w1 + 1.0);
         bottom = int(t1 + h1 + 1.0);
     } else {
-        left = Int(e, "x", -1);
+        left = IntPos(e, "x", -1);
         if (left < 0)
-            left = Int(e, "x1", -1);
-        top = Int(e, "y", -1);
+            left = IntPos(e, "x1", -1);
+        top = IntPos(e, "y", -1);
         if (top < 0)
-            top = Int(e, "y1", -1);
-        right = Int(e, "x2", -1);
-        int width = Int(e, "width", 0);
+            top = IntPos(e, "y1", -1);
+        right = IntPos(e, "x2", -1);
+        int width = IntPos(e, "width", 0);
         if (right < 0 && width > 0)
             right = left + width;
-        bottom = Int(e, "y2", -1);
-        int height = Int(e, "height", 0);
+        bottom = IntPos(e, "y2", -1);
+        int height = IntPos(e, "height", 0);
         if (bottom < 0 && height > 0)
             bottom = top + height;
     }
     if (left < 0 || top < 0 || right > int(kScreenW) || bottom > int(kScreenH))
         return;
-    int space = Int(e, "space", 0);
+    int space = IntPos(e, "space", 0);
     left = std::clamp(left - space, 0, int(kScreenW));
     right = std::clamp(right + space, 0, int(kScreenW));
     top = std::clamp(top - space, 0, int(kScreenH));
@@ -365,7 +406,7 @@ void CPicturesSet::LoadSequence(const TiXmlElement* e)
         Log("Sequence pattern %s refused", pattern);
         return;
     }
-    double x = Num(e, "x", 0), y = Num(e, "y", 0);
+    double x = Pos(e, "x", 0), y = Pos(e, "y", 0);
     CFrameSequence* seq = sequence.release();
     int id = AddSequence(seq, Int(e, "id", 0), x, y, Int(e, "z", 0));
     double fps = Num(e, "fps", 0);
@@ -383,7 +424,7 @@ void CPicturesSet::LoadScene(const TiXmlElement* e)
         return;
     auto* player = new CSceneAnimation();
     player->scene = scene;
-    double x = Num(e, "x", 683.0), y = Num(e, "y", 384.0);
+    double x = Pos(e, "x", 683.0), y = Pos(e, "y", 384.0);
     int id = AddScene(player, Int(e, "id", 0), x, y, Int(e, "z", 0));
     m_elements.back().ownsPlayer = true;
     double fps = Num(e, "fps", 0);
@@ -402,7 +443,7 @@ void CPicturesSet::LoadBeams(const TiXmlElement* e)
     CBeamParticleDesc* desc = (name && g_resourceCache) ? g_resourceCache->GetBeamParticleDesc(name) : nullptr;
     if (!desc)
         return;
-    double x = Num(e, "x", 0), y = Num(e, "y", 0);
+    double x = Pos(e, "x", 0), y = Pos(e, "y", 0);
     auto* system = new CBeamParticleSystem();
     system->SetDesc(desc);
     system->pointX = float(x);
@@ -420,8 +461,8 @@ void CPicturesSet::LoadParticles(const TiXmlElement* e)
     if (!desc)
         return;
     double x = 0, y = 0;
-    bool given = XmlAttrDouble(e, "x", &x);
-    given = XmlAttrDouble(e, "y", &y) || given;
+    bool given = XmlReadDouble(e, "x", &x, -XML_COORD_LIMIT, XML_COORD_LIMIT);
+    given = XmlReadDouble(e, "y", &y, -XML_COORD_LIMIT, XML_COORD_LIMIT) || given;
     auto* system = new CParticleSystem();
     system->SetDesc(desc);
     float px, py;
@@ -444,12 +485,12 @@ void CPicturesSet::LoadText(const TiXmlElement* e)
         return;
     int id = Int(e, "id", 0);
     int z = Int(e, "z", 0);
-    double x = Num(e, "x", kUnset);
-    x = Num(e, "x1", x);
-    double y = Num(e, "y", kUnset);
-    y = Num(e, "y1", y);
-    double x2 = Num(e, "x2", kUnset), y2 = Num(e, "y2", kUnset);
-    double scale = Num(e, "scale", 1.0);
+    double x = Pos(e, "x", kUnset);
+    x = Pos(e, "x1", x);
+    double y = Pos(e, "y", kUnset);
+    y = Pos(e, "y1", y);
+    double x2 = Pos(e, "x2", kUnset), y2 = Pos(e, "y2", kUnset);
+    double scale = Factor(e, "scale", 1.0);
     int line = Int(e, "line", 0);
     const char* key = XmlAttrText(e, "txt", "");
 
@@ -486,7 +527,7 @@ void CPicturesSet::LoadText(const TiXmlElement* e)
         size_t length = std::strlen(text);
         size_t start = 0;
         double lineY = int(y);
-        double lineStep = int(font->maxGlyphHeight * scale);
+        double lineStep = XmlToInt(font->maxGlyphHeight * scale);
         bool first = true;
         while (start < length) {
             size_t end = start + size_t(line);
@@ -529,10 +570,10 @@ void CPicturesSet::LoadText(const TiXmlElement* e)
         id = el.id;
         if (Int(e, "wrap", 0) != 0)
             SetWrap(id, true);
-        int width = Int(e, "width", 0);
+        int width = IntPos(e, "width", 0);
         if (width != 0)
             SetTextWidth(id, width);
-        int lineSpace = Int(e, "line_space", 0);
+        int lineSpace = IntPos(e, "line_space", 0);
         if (translated && tableLineSpace != 0)
             lineSpace = tableLineSpace;
         if (lineSpace != 0)
@@ -550,14 +591,14 @@ void CPicturesSet::LoadButton(const TiXmlElement* e)
     CTexture* normal = Picture(e->Attribute("fname"));
     if (!normal)
         return;
-    double x = Num(e, "x", 0), y = Num(e, "y", 0);
+    double x = Pos(e, "x", 0), y = Pos(e, "y", 0);
     int z = Int(e, "z", 0);
     CTexture* glow = Picture(e->Attribute("glow"));
     CTexture* title = Picture(e->Attribute("title"));
     double titleX = 0, titleY = 0;
     if (title) {
-        titleX = Num(e, "title_x", 0);
-        titleY = Num(e, "title_y", 0);
+        titleX = Pos(e, "title_x", 0);
+        titleY = Pos(e, "title_y", 0);
     }
     CTexture* disabled = Picture(e->Attribute("fname_d"));
     int l, t, r, b;
@@ -567,7 +608,7 @@ void CPicturesSet::LoadButton(const TiXmlElement* e)
                     G_ALPHA | G_PARENT | G_OSCILLATE | G_OWN | G_SCALE | G_ADDITIVE | G_ANGLE | G_ROTATE | G_FLASH
                         | G_ACTIVE,
                     x, y);
-    double glowPeriod = Num(e, "glow_speed", 0);
+    double glowPeriod = Seconds(e, "glow_speed", 0);
     if (glowPeriod != 0)
         SetGlowSpeed(id, glowPeriod);
     ApplyAttributes(e, id, G_SHIFT, x, y);
@@ -576,7 +617,7 @@ void CPicturesSet::LoadButton(const TiXmlElement* e)
 void CPicturesSet::LoadTouch(const TiXmlElement* e)
 {
     int l, t, r, b;
-    ReadHitRect(e, Int(e, "x", -1), Int(e, "y", -1), &l, &t, &r, &b);
+    ReadHitRect(e, IntPos(e, "x", -1), IntPos(e, "y", -1), &l, &t, &r, &b);
     int id = AddTouchArea(Int(e, "id", 0), l, t, r, b);
     ApplyAttributes(e, id, G_PARENT, 0, 0);
 }
@@ -586,7 +627,7 @@ void CPicturesSet::LoadCheckbox(const TiXmlElement* e)
     CTexture* on = Picture(e->Attribute("fname"));
     if (!on)
         return;
-    double x = Num(e, "x", 0), y = Num(e, "y", 0);
+    double x = Pos(e, "x", 0), y = Pos(e, "y", 0);
     int z = Int(e, "z", 0);
     CTexture* off = Picture(e->Attribute("fname_off"));
     int l, t, r, b;
@@ -610,8 +651,8 @@ void CPicturesSet::LoadSlider(const TiXmlElement* e)
         ReleasePicture(bar);
         return;
     }
-    double x = Num(e, "x", 0), y = Num(e, "y", 0);
-    int id = AddSlider(x, y, bar, Num(e, "slider_offset_x", 0), Num(e, "slider_offset_y", 0), knob,
-                       int(Num(e, "sidemarginw", 0)), Int(e, "id", 0), Int(e, "z", 0));
+    double x = Pos(e, "x", 0), y = Pos(e, "y", 0);
+    int id = AddSlider(x, y, bar, Pos(e, "slider_offset_x", 0), Pos(e, "slider_offset_y", 0), knob,
+                       XmlToInt(Pos(e, "sidemarginw", 0)), Int(e, "id", 0), Int(e, "z", 0));
     ApplyAttributes(e, id, G_ALPHA | G_PARENT | G_OWN | G_ACTIVE, x, y);
 }

@@ -53,12 +53,14 @@ bool CWidget::ReadAttributes(const TiXmlElement*)
 
 bool CWidget::ReadCommonAttributes(const TiXmlElement* e)
 {
-    if (e->QueryIntAttribute("x", &x) != TIXML_SUCCESS || e->QueryIntAttribute("y", &y) != TIXML_SUCCESS
-        || e->QueryIntAttribute("id", &id) != TIXML_SUCCESS)
+    // Whole integers only ("12abc" is refused); positions and sizes within
+    // XML_COORD_LIMIT, so that a right edge (x + w), scaled, stays an int.
+    if (!XmlRequireInt(e, "x", &x, -XML_COORD_LIMIT, XML_COORD_LIMIT)
+        || !XmlRequireInt(e, "y", &y, -XML_COORD_LIMIT, XML_COORD_LIMIT) || !XmlRequireInt(e, "id", &id))
         return false;
-    w = XmlAttrInt(e, "w", 0);
-    h = XmlAttrInt(e, "h", 0);
-    z = XmlAttrInt(e, "z", 100);
+    w = XmlIntOr(e, "w", 0, -XML_COORD_LIMIT, XML_COORD_LIMIT);
+    h = XmlIntOr(e, "h", 0, -XML_COORD_LIMIT, XML_COORD_LIMIT);
+    z = XmlIntOr(e, "z", 100);
     return true;
 }
 
@@ -111,18 +113,18 @@ bool CWidgetWnd::Load(const char* file)
     const TiXmlElement* root = doc.FirstChildElement("window");
     if (!root)
         return false;
-    int w, h, x = 0, y = 0;
-    if (root->QueryIntAttribute("w", &w) != TIXML_SUCCESS || root->QueryIntAttribute("h", &h) != TIXML_SUCCESS
-        || root->QueryIntAttribute("id", &windowId) != TIXML_SUCCESS)
+    int w, h;
+    if (!XmlRequireInt(root, "w", &w, -XML_COORD_LIMIT, XML_COORD_LIMIT)
+        || !XmlRequireInt(root, "h", &h, -XML_COORD_LIMIT, XML_COORD_LIMIT) || !XmlRequireInt(root, "id", &windowId))
         return false;
-    x = XmlAttrInt(root, "x", 0);
-    y = XmlAttrInt(root, "y", 0);
+    int x = XmlIntOr(root, "x", 0, -XML_COORD_LIMIT, XML_COORD_LIMIT);
+    int y = XmlIntOr(root, "y", 0, -XML_COORD_LIMIT, XML_COORD_LIMIT);
     vLeft = x;
     vTop = y;
-    vRight = x + w;
-    vBottom = y + h;
+    vRight = double(x) + w;
+    vBottom = double(y) + h;
     ComputeScreenRect();
-    morphTime = XmlAttrDouble(root, "morphtime", 0.5);
+    morphTime = XmlDoubleOr(root, "morphtime", 0.5, 0.0, 1.0e6);
 
     if (!CreateWidgets(root))
         return false;

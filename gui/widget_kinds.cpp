@@ -33,15 +33,7 @@ int ReadAlign(const TiXmlElement* e, const char* name, bool vertical, int def)
 // A base-16 attribute; with wholeValue, only when nothing follows the digits.
 bool ReadHex(const TiXmlElement* e, const char* name, bool wholeValue, uint32_t* out)
 {
-    const char* v = e->Attribute(name);
-    if (!v)
-        return false;
-    char* end = nullptr;
-    unsigned long n = std::strtoul(v, &end, 16);
-    if (end == v || (wholeValue && *end))
-        return false;
-    *out = uint32_t(n);
-    return true;
+    return XmlReadHex(e, name, out, wholeValue ? XML_WHOLE : XML_LEADING);
 }
 
 CTexture* Picture(const char* name)
@@ -58,9 +50,16 @@ CFont* Font(const char* name)
     return g_resourceCache->GetFont(name);
 }
 
+// A whole integer in virtual pixels; anything else fails the widget.
 bool Required(const TiXmlElement* e, const char* name, int* out)
 {
-    return e->QueryIntAttribute(name, out) == TIXML_SUCCESS;
+    return XmlRequireInt(e, name, out, -XML_COORD_LIMIT, XML_COORD_LIMIT);
+}
+
+// An optional one, def when absent or refused.
+int Pixels(const TiXmlElement* e, const char* name, int def)
+{
+    return XmlIntOr(e, name, def, -XML_COORD_LIMIT, XML_COORD_LIMIT);
 }
 
 // Where a text of width w (height h) goes in [lo, hi) by an alignment.
@@ -388,11 +387,11 @@ bool CSelectionListWidget::ReadAttributes(const TiXmlElement* e)
     if (!Required(e, "btn_y1", &thumbY1) || !Required(e, "btn_y2", &thumbY2) || !Required(e, "btn_x", &thumbX)
         || !Required(e, "btn_w", &thumbW) || !Required(e, "btn_h", &thumbH))
         return false;
-    markerX1 = XmlAttrInt(e, "marker_x1", 0);
-    markerX2 = XmlAttrInt(e, "marker_x2", 0);
-    markerY1 = XmlAttrInt(e, "marker_y1", 0);
-    markerY2 = XmlAttrInt(e, "marker_y2", 0);
-    step = XmlAttrInt(e, "step", int(font->GetLineHeight(1.0)));
+    markerX1 = Pixels(e, "marker_x1", 0);
+    markerX2 = Pixels(e, "marker_x2", 0);
+    markerY1 = Pixels(e, "marker_y1", 0);
+    markerY2 = Pixels(e, "marker_y2", 0);
+    step = Pixels(e, "step", XmlToInt(font->GetLineHeight(1.0)));
     ReadHex(e, "fontcolor", false, &fontColor);
     return true;
 }
@@ -582,7 +581,9 @@ bool CImageWidget::ReadAttributes(const TiXmlElement* e)
         w = int(pw);
         h = int(ph);
     }
-    int r = XmlAttrInt(e, "r", 255), g = XmlAttrInt(e, "g", 255), b = XmlAttrInt(e, "b", 255), a = XmlAttrInt(e, "a", 255);
+    // Each a byte: a wider value would spill into its neighbour's channel.
+    int r = XmlIntOr(e, "r", 255, 0, 255), g = XmlIntOr(e, "g", 255, 0, 255), b = XmlIntOr(e, "b", 255, 0, 255),
+        a = XmlIntOr(e, "a", 255, 0, 255);
     color = (uint32_t(a) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
     ReadHex(e, "color", true, &color);
     return true;
@@ -610,7 +611,7 @@ bool CSliderWidget::ReadAttributes(const TiXmlElement* e)
     bar = Picture(e->Attribute("bartex"));
     if (!knob || !Required(e, "btnw", &knobW) || !Required(e, "btnh", &knobH))
         return false;
-    sideMargin = XmlAttrInt(e, "sidemarginw", 0);
+    sideMargin = Pixels(e, "sidemarginw", 0);
     return true;
 }
 
@@ -713,10 +714,10 @@ bool CCheckBoxWidget::ReadAttributes(const TiXmlElement* e)
         w = int(pw);
     if (h == 0)
         h = int(ph);
-    pressX = XmlAttrInt(e, "pressx", x);
-    pressY = XmlAttrInt(e, "pressy", y);
-    pressW = XmlAttrInt(e, "pressw", w);
-    pressH = XmlAttrInt(e, "pressh", h);
+    pressX = Pixels(e, "pressx", x);
+    pressY = Pixels(e, "pressy", y);
+    pressW = Pixels(e, "pressw", w);
+    pressH = Pixels(e, "pressh", h);
     if (pressW == 0)
         pressW = int(pw);
     if (pressH == 0)

@@ -31,6 +31,11 @@ CResourceLoaders g_resourceLoaders;
 
 namespace {
 
+// Bounds of the numbers of "fonts\fonts.xml": margins and a space's advance
+// in glyph-image pixels, and the drawing scale.
+constexpr int kMaxFontPixels = 10000;
+constexpr double kMaxFontScale = 100.0;
+
 // The C runtime's case-insensitive byte comparison in the C locale.
 bool SameNameNoCase(const std::string& a, const char* b)
 {
@@ -356,7 +361,7 @@ bool CResourceCache::LoadFonts()
     if (!text)
         return false;
     TiXmlDocument doc;
-    bool parsed = XmlParse(doc, text, std::strlen(text));
+    bool parsed = XmlParse(doc, text, std::strlen(text), "fonts\\fonts.xml");
     std::free(text);
     if (!parsed)
         return false;
@@ -374,10 +379,11 @@ bool CResourceCache::LoadFonts()
                 g_engine->System_Log("fonts\\fonts.xml: font \"%s\" not made", name ? name : "");
             return false;
         }
-        XmlAttrInt(e, "marginw", &font->marginW);
-        XmlAttrInt(e, "marginh", &font->marginH);
-        XmlAttrInt(e, "spacew", &font->spaceWidth);
-        XmlAttrDouble(e, "scalew", &font->scaleX);
+        // Pixels of the glyph image; a refused value keeps the font's own.
+        XmlReadInt(e, "marginw", &font->marginW, -kMaxFontPixels, kMaxFontPixels);
+        XmlReadInt(e, "marginh", &font->marginH, -kMaxFontPixels, kMaxFontPixels);
+        XmlReadInt(e, "spacew", &font->spaceWidth, -kMaxFontPixels, kMaxFontPixels);
+        XmlReadDouble(e, "scalew", &font->scaleX, -kMaxFontScale, kMaxFontScale);
     }
     return true;
 }
@@ -390,7 +396,7 @@ bool CResourceCache::LoadTexturePack(const char* file)
     if (!text)
         return false;
     TiXmlDocument doc;
-    bool parsed = XmlParse(doc, text, std::strlen(text));
+    bool parsed = XmlParse(doc, text, std::strlen(text), file);
     std::free(text);
     if (!parsed)
         return false;
@@ -417,17 +423,21 @@ bool CResourceCache::LoadTexturePack(const char* file)
     bool complete = true;
     for (const TiXmlElement* e = pack->FirstChildElement("texture"); e; e = e->NextSiblingElement("texture")) {
         const char* name = e->Attribute("name");
-        int x, y, w, h;
-        if (!name || !XmlAttrInt(e, "x", &x) || !XmlAttrInt(e, "y", &y) || !XmlAttrInt(e, "w", &w) ||
-            !XmlAttrInt(e, "h", &h)) {
-            g_engine->System_Log("%s: incomplete texture \"%s\"", file, name ? name : "");
+        if (!name) {
+            g_engine->System_Log("%s:%d: texture without a name skipped", file, e->Row());
             complete = false;
             continue;
         }
-        // An empty rectangle or one reaching outside the atlas would draw
-        // nothing or whatever lies beyond the picture.
-        if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + static_cast<long long>(w) > imageW ||
-            y + static_cast<long long>(h) > imageH) {
+        // Each reader logs its own refusal; the first one skips the child.
+        int x, y, w, h;
+        if (!XmlRequireInt(e, "x", &x, 0, XML_COORD_LIMIT) || !XmlRequireInt(e, "y", &y, 0, XML_COORD_LIMIT) ||
+            !XmlRequireInt(e, "w", &w, 1, XML_COORD_LIMIT) || !XmlRequireInt(e, "h", &h, 1, XML_COORD_LIMIT)) {
+            complete = false;
+            continue;
+        }
+        // A rectangle reaching outside the atlas would draw whatever lies
+        // beyond the picture.
+        if (x + static_cast<long long>(w) > imageW || y + static_cast<long long>(h) > imageH) {
             g_engine->System_Log("%s: texture \"%s\" (%d,%d %dx%d) outside the %lldx%lld atlas", file, name, x, y, w,
                                  h, imageW, imageH);
             complete = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "effects/beam_particle_system.h"
@@ -544,3 +545,89 @@ TEST_F(LayoutLoadTest, TextCopiesAreCutToTheirBuffers)
 }
 
 } // namespace
+
+TEST_F(LayoutLoadTest, HostileNumbersTakeTheirDefaultsWithALogLine)
+{
+    MakeFont();
+    Picture("mask.png", 100, 50);
+    struct Case {
+        const char* element;
+        const char* attribute; // named in the log line
+        std::function<void(const CPictureElement&)> check;
+    } cases[] = {
+        {"<Button fname=\"p.png\" x=\"10\" y=\"20\" tx1=\"99999999999\" ty1=\"2\" tx2=\"3\" ty2=\"4\"/>", "tx1",
+         [](const CPictureElement& e) {
+             // tx1 takes its default -1, so the corner is the element's position.
+             EXPECT_EQ(e.hitLeft, 10);
+             EXPECT_EQ(e.hitTop, 20);
+             EXPECT_EQ(e.hitRight, 3);
+         }},
+        {"<Texture id=\"1\" fname=\"p.png\" x=\"1e300\" y=\"5\"/>", "x",
+         [](const CPictureElement& e) { EXPECT_EQ(e.x, 0.0); EXPECT_EQ(e.y, 5.0); }},
+        {"<Texture id=\"1\" fname=\"p.png\" x=\"nan\" y=\"-inf\"/>", "x",
+         [](const CPictureElement& e) { EXPECT_EQ(e.x, 0.0); EXPECT_EQ(e.y, 0.0); }},
+        {"<Texture id=\"1\" fname=\"p.png\" x=\"12abc\"/>", "x", [](const CPictureElement& e) { EXPECT_EQ(e.x, 0.0); }},
+        {"<Texture id=\"1\" fname=\"p.png\" alpha=\"nan\" scale=\"inf\" alpha_multiplier=\"1e300\"/>", "alpha",
+         [](const CPictureElement& e) {
+             EXPECT_EQ(e.alpha, 1.0);
+             EXPECT_EQ(e.scale, 1.0);
+             EXPECT_EQ(e.alphaMultiplier, 1.0);
+         }},
+        {"<Texture id=\"1\" fname=\"p.png\" angle=\"inf\" shift_x=\"-1e300\" shift_time1=\"nan\"/>", "angle",
+         [](const CPictureElement& e) {
+             EXPECT_EQ(e.value, 0.0);
+             EXPECT_EQ(e.shiftX, 0.0);
+             EXPECT_EQ(e.shiftTime1, 0.0);
+         }},
+        {"<Texture id=\"1\" fname=\"p.png\" period_x=\"1e-320\" a_x=\"5\" rotating=\"1e-9\"/>", "period_x",
+         [](const CPictureElement& e) {
+             double dx, dy, angle;
+             EXPECT_FALSE(e.animator.GetOscillationOffset(&dx, &dy)) << "a period too short to animate is none";
+             EXPECT_FALSE(e.animator.GetRotation(&angle));
+         }},
+        {"<Text font=\"FONT_test\" txt=\"a\" x=\"-1e300\" y=\"inf\" x2=\"nan\"/>", "x",
+         [](const CPictureElement& e) {
+             EXPECT_EQ(e.x, -20000.0);
+             EXPECT_EQ(e.y, -20000.0);
+             EXPECT_EQ(e.w, -20000.0);
+         }},
+        {"<Slider bar=\"p.png\" slider=\"q.png\" sidemarginw=\"1e300\"/>", "sidemarginw",
+         [](const CPictureElement& e) { EXPECT_EQ(e.sideMargin, 0); }},
+        {"<Touch x=\"-2147483648\" y=\"0\" width=\"2147483647\" height=\"1\"/>", "width",
+         [](const CPictureElement& e) {
+             EXPECT_EQ(e.hitLeft, -1);
+             EXPECT_EQ(e.hitRight, -1);
+         }},
+        {"<Ghost id=\"4\" num=\"99999999999\" z=\"nan\"/>", "num",
+         [](const CPictureElement& e) { EXPECT_EQ(e.number, 0); }},
+    };
+    for (const Case& c : cases) {
+        engine.log.clear();
+        CPicturesSet* s = NewSet(nullptr, Doc(c.element).c_str());
+        ASSERT_EQ(s->ElementCount(), 1u) << c.element;
+        c.check(s->ElementAt(0));
+        std::string needle = std::string(" ") + c.attribute + "=\"";
+        bool logged = std::any_of(engine.log.begin(), engine.log.end(),
+                                  [&](const std::string& line) { return line.find(needle) != std::string::npos; });
+        EXPECT_TRUE(logged) << c.element;
+    }
+
+    // Growing an exclusion by INT_MIN overflowed; now it does not grow it.
+    CPicturesSet* s = NewSet(nullptr, Doc("<Texture id=\"1\" fname=\"mask.png\">"
+                                          "<Exclude x=\"10\" y=\"5\" width=\"4\" height=\"3\" space=\"-2147483648\"/>"
+                                          "</Texture>")
+                                          .c_str());
+    auto* picture = static_cast<CTexture*>(s->GetElementObject(1));
+    ASSERT_NE(picture, nullptr);
+    const auto& pixels = engine.textures.at(picture->texture).pixels;
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), 12);
+
+    // The list's own numbers.
+    s = NewSet(nullptr, Doc("", " fadein=\"nan\" fadeout=\"1e300\" x=\"inf\" y=\"1e300\"").c_str());
+    EXPECT_EQ(s->FadeInTime(), 0.5);
+    EXPECT_EQ(s->FadeOutTime(), 0.5);
+    double x = -1, y = -1;
+    ASSERT_TRUE(s->GetPosition(0, &x, &y));
+    EXPECT_EQ(x, 0.0);
+    EXPECT_EQ(y, 0.0);
+}
