@@ -92,8 +92,7 @@ void CFtd::LoadLayout()
         int k = itemCount++;
         CFtdDifference& d = differences[k];
         d.hidden = hidden;
-        int coin = 0;
-        d.coin = XmlAttrInt(p, "coin", &coin) && coin != 0;
+        d.coin = XmlIntOr(p, "coin", 0) != 0;
         if (d.coin && LevelPictureName(name, sizeof name, "ftd", level, p->Attribute("open")))
             d.open = GetPicture(name);
         d.x = ReadPosition(p, "x");

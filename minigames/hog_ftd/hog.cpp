@@ -101,9 +101,7 @@ void CHog::LoadLayout()
     }
     panelAlpha = 0.5;
     if (const TiXmlElement* hint = doc.FirstChildElement("hint")) {
-        double alpha = 0;
-        if (XmlAttrDouble(hint, "trasparency", &alpha) && alpha >= 0 && alpha <= 1)
-            panelAlpha = alpha;
+        panelAlpha = XmlDoubleOr(hint, "trasparency", 0.5, 0.0, 1.0);
     }
     const TiXmlElement* entry = FindLevelLayout(doc, level);
     if (!entry) {

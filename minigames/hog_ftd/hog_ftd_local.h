@@ -9,9 +9,9 @@
 
 namespace hog_ftd_local {
 
-// A position attribute of a level file in virtual pixels: 0 when absent or
-// not a number, and held to +-100,000 so that a picture's far edge and the
-// second half's offset stay far from the limits of int.
+// A position attribute of a level file in virtual pixels: 0 when absent,
+// not a whole number or beyond XML_COORD_LIMIT, so that a picture's far
+// edge and the second half's offset stay far from the limits of int.
 int ReadPosition(const TiXmlElement* e, const char* name);
 
 // "folder\<level>\<name>" into buffer; false when the name is missing or

@@ -12,16 +12,9 @@
 
 namespace hog_ftd_local {
 
-namespace {
-constexpr int kPositionLimit = 100000;
-}
-
 int ReadPosition(const TiXmlElement* e, const char* name)
 {
-    int value = 0;
-    if (!XmlAttrInt(e, name, &value) || value < -kPositionLimit || value > kPositionLimit)
-        return 0;
-    return value;
+    return XmlIntOr(e, name, 0, -XML_COORD_LIMIT, XML_COORD_LIMIT);
 }
 
 bool LevelPictureName(char* buffer, size_t size, const char* folder, int level, const char* name)
@@ -36,7 +29,7 @@ const TiXmlElement* FindLevelLayout(const TiXmlDocument& doc, int level)
 {
     for (const TiXmlElement* e = doc.FirstChildElement("layout"); e; e = e->NextSiblingElement("layout")) {
         int value = 0;
-        if (XmlAttrInt(e, "level", &value) && value == level)
+        if (XmlReadInt(e, "level", &value) && value == level)
             return e;
     }
     return nullptr;
