@@ -2,6 +2,7 @@
 // later maker adds its entry here and its code in a folder of its own.
 #include <cstring>
 
+#include "tools/bake/hog/hog_makers.h"
 #include "tools/bake/recipe/recipe_local.h"
 
 namespace bake {
@@ -9,6 +10,9 @@ namespace bake {
 namespace {
 
 const Maker kMakers[] = {
+    // The picture games' levels (tools/bake/hog).
+    {"hog_levels", 1, HogLevelOutputs, MakeHogLevels},
+    {"ftd_levels", 1, FtdLevelOutputs, MakeFtdLevels},
     {nullptr, 0, nullptr, nullptr},
 };
 
