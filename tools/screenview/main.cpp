@@ -51,11 +51,13 @@ public:
             ftd->Start(this, g_level);
         }
         std::printf("%s level %d\n", g_hogKind ? "hidden object" : "find the difference", g_level);
+        std::fflush(stdout);
     }
     void OnMessage(int code, CPicturesSet*) override
     {
         bool skipped = hog ? hog->skippedFlag : ftd ? ftd->skippedFlag : false;
         std::printf("result %d%s\n", code, skipped ? " (skipped)" : "");
+        std::fflush(stdout);
         hog.reset();
         ftd.reset();
         if (!skipped)

@@ -176,6 +176,9 @@ bool Make(Attrs& a, const RecipeItem& item, const BakeContext& ctx)
             return false;
         }
         ok = Write(ctx, a, JoinGameName(folder, LevelName(scene.level, "back.jpg")), back, true) && ok;
+        // What stands in front of the hiding places covers the hidden pictures.
+        Image front(back.Width(), back.Height());
+        hog::DrawHogScene(scene.theme, front, scene.seed, true);
         std::snprintf(buf, sizeof buf, "<layout level=\"%d\" back=\"back.jpg\">\n", scene.level);
         xml += buf;
         int slot = 0;
@@ -194,12 +197,13 @@ bool Make(Attrs& a, const RecipeItem& item, const BakeContext& ctx)
 
             Image hidden = open;
             hog::Tint(hidden, hog::Average(back, xh, yh, box.w, box.h), o.camo);
-            if (o.shade != 1.0f)
-                for (int y = 0; y < hidden.Height(); ++y)
-                    for (int x = 0; x < hidden.Width(); ++x) {
-                        Color& c = hidden.At(x, y);
-                        c = Color(c.r * o.shade, c.g * o.shade, c.b * o.shade, c.a);
-                    }
+            for (int y = 0; y < hidden.Height(); ++y)
+                for (int x = 0; x < hidden.Width(); ++x) {
+                    Color& c = hidden.At(x, y);
+                    int sx = xh + x, sy = yh + y;
+                    float cover = sx >= 0 && sy >= 0 && sx < front.Width() && sy < front.Height() ? front.At(sx, sy).a : 0;
+                    c = Color(c.r * o.shade, c.g * o.shade, c.b * o.shade, c.a * (1.0f - cover));
+                }
 
             Image shown(box.w + 2 * kGlow, box.h + 2 * kGlow);
             Halo(shown, open, kGlow, kGlow, float(kGlow), Color(1.0f, 0.92f, 0.55f, 0.9f));

@@ -337,3 +337,180 @@ void House(Pen& p, float x, float bottom, float w, float h, const Color& wall, c
 }
 
 } // namespace bake::hog
+
+namespace bake::hog {
+
+void Box(Pen& p, float x, float bottom, float w, float h, const Color& c)
+{
+    p.Part(Shape::RoundRect(x, bottom - h, w, h, 3), c);
+    p.Part(Shape::RoundRect(x - 3, bottom - h - 6, w + 6, 10, 3), Shade(c, 1.15f));
+    p.Flat(Shape::RoundRect(x + w / 2 - 4, bottom - h + 4, 8, 8, 2), Hex(0xD8B050));
+}
+
+void Scroll(Pen& p, float x0, float x1, float bottom, float r)
+{
+    p.Part(Shape::RoundRect(x0, bottom - 2 * r, x1 - x0, 2 * r, r), Hex(0xF0E2BE), Hex(0xC8B488));
+    p.Part(Shape::Ellipse(x1, bottom - r, r * 0.5f, r), Hex(0xE8D8B0));
+    p.Flat(Shape::RoundRect((x0 + x1) / 2 - 3, bottom - 2 * r, 6, 2 * r, 1), Hex(0xA83A2A));
+}
+
+void BookStack(Pen& p, Dice& dice, float cx, float bottom, int count, float w)
+{
+    static const uint32_t colours[] = {0x8E2B2B, 0x2E4E7E, 0x3E6B3A, 0x6B4A8E, 0xA8742C, 0x2F6E6E};
+    float y = bottom;
+    for (int k = 0; k < count; ++k) {
+        float bw = w * dice.Range(0.82f, 1.0f), bh = dice.Range(11, 16);
+        float x = cx - bw / 2 + dice.Range(-5, 5);
+        Color c = Hex(colours[dice.Int(0, 5)]);
+        p.Part(Shape::RoundRect(x, y - bh, bw, bh, 2), c);
+        p.Flat(Shape::RoundRect(x + bw - 8, y - bh + 2, 5, bh - 4, 1), Hex(0xF2E8D0));
+        y -= bh + 1.5f;
+    }
+}
+
+void Bowl(Pen& p, Dice& dice, float cx, float bottom, float w, const Color& c)
+{
+    std::vector<Color> fruit = {Hex(0xD8302A), Hex(0xF08A24), Hex(0x8AC03A), Hex(0xF6D040)};
+    for (int k = 0; k < 5; ++k) {
+        float x = cx + (float(k) - 2) * w * 0.16f, y = bottom - w * 0.32f - (k % 2) * w * 0.1f;
+        p.Part(Shape::Circle(x, y, w * 0.13f), fruit[size_t(dice.Int(0, 3))]);
+    }
+    std::vector<Point> bowl;
+    for (int i = 0; i <= 16; ++i) {
+        float a = 3.14159265f * float(i) / 16;
+        bowl.push_back({cx + std::cos(a) * w / 2, bottom - w * 0.3f + std::sin(a) * w * 0.3f});
+    }
+    p.Part(Shape::Polygon(bowl), c);
+    p.Flat(Shape::RoundRect(cx - w * 0.3f, bottom - w * 0.26f, w * 0.6f, 3, 1), Shade(c, 1.3f));
+}
+
+void Yarn(Pen& p, float cx, float cy, float r, const Color& c)
+{
+    p.Part(Shape::Circle(cx, cy, r), c);
+    for (float a = 0; a < 3.0f; a += 0.6f)
+        p.Line(cx + std::cos(a) * r * 0.9f, cy + std::sin(a) * r * 0.9f, cx - std::cos(a + 0.5f) * r * 0.9f,
+            cy - std::sin(a + 0.5f) * r * 0.9f, 1.3f, Shade(c, 0.7f));
+}
+
+void Owl(Pen& p, float cx, float bottom, float s, const Color& c)
+{
+    p.Part(Shape::Ellipse(cx, bottom - s * 0.4f, s * 0.32f, s * 0.4f), c);
+    p.Part(Shape::Polygon({{cx - s * 0.3f, bottom - s * 0.72f}, {cx - s * 0.22f, bottom - s * 0.9f}, {cx - s * 0.1f, bottom - s * 0.74f}}), c);
+    p.Part(Shape::Polygon({{cx + s * 0.3f, bottom - s * 0.72f}, {cx + s * 0.22f, bottom - s * 0.9f}, {cx + s * 0.1f, bottom - s * 0.74f}}), c);
+    for (float dx : {-0.12f, 0.12f}) {
+        p.Part(Shape::Circle(cx + dx * s, bottom - s * 0.58f, s * 0.11f), Hex(0xF2E8D0));
+        p.Flat(Shape::Circle(cx + dx * s, bottom - s * 0.58f, s * 0.05f), Hex(0x1A1A1A));
+    }
+    p.Flat(Shape::Polygon({{cx - s * 0.04f, bottom - s * 0.5f}, {cx + s * 0.04f, bottom - s * 0.5f}, {cx, bottom - s * 0.42f}}), Hex(0xE8A030));
+    p.Flat(Shape::Ellipse(cx, bottom - s * 0.25f, s * 0.18f, s * 0.16f), Shade(c, 1.25f));
+}
+
+void Plate(Pen& p, float cx, float cy, float r, const Color& c)
+{
+    p.Part(Shape::Circle(cx, cy, r), Hex(0xF2EEE4));
+    StrokeShape(p.Canvas(), Shape::Circle(cx, cy, r - 3), 4, Gradient::Solid(c));
+    p.Flat(Shape::Circle(cx, cy, r * 0.35f), c.Fade(0.6f));
+}
+
+void Pencils(Pen& p, float cx, float bottom, float s)
+{
+    static const uint32_t colours[] = {0xD8302A, 0x3A6FC4, 0xF6D040, 0x4E9A3C};
+    for (int k = 0; k < 4; ++k) {
+        float dx = (float(k) - 1.5f) * s * 0.12f;
+        p.Part(Shape::Polygon({{cx + dx - 2, bottom - s * 0.4f}, {cx + dx + 2, bottom - s * 0.4f}, {cx + dx * 2.2f + 2, bottom - s}, {cx + dx * 2.2f - 2, bottom - s}}),
+            Hex(colours[k]));
+    }
+    p.Part(Shape::RoundRect(cx - s * 0.22f, bottom - s * 0.5f, s * 0.44f, s * 0.5f, 3), Hex(0x6A8AA8));
+}
+
+void Envelope(Pen& p, float cx, float cy, float w, float angle)
+{
+    float h = w * 0.62f, c = std::cos(angle), s = std::sin(angle);
+    auto pt = [&](float u, float v) { return Point{cx + u * c - v * s, cy + u * s + v * c}; };
+    p.Part(Shape::Polygon({pt(-w / 2, -h / 2), pt(w / 2, -h / 2), pt(w / 2, h / 2), pt(-w / 2, h / 2)}), Hex(0xF2E6CC));
+    p.Line(pt(-w / 2, -h / 2).x, pt(-w / 2, -h / 2).y, pt(0, 0).x, pt(0, 0).y, 1.5f, Hex(0xB8A888));
+    p.Line(pt(w / 2, -h / 2).x, pt(w / 2, -h / 2).y, pt(0, 0).x, pt(0, 0).y, 1.5f, Hex(0xB8A888));
+    p.Flat(Shape::Circle(pt(0, 0).x, pt(0, 0).y, w * 0.06f), Hex(0xB8302A));
+}
+
+void Trunk(Pen& p, float x, float bottom, float w, float h)
+{
+    p.Part(Shape::RoundRect(x, bottom - h, w, h, 6), Hex(0x7A4422));
+    p.Part(Shape::RoundRect(x - 3, bottom - h - 4, w + 6, h * 0.35f, 8), Hex(0x8E5630));
+    for (float t : {0.2f, 0.8f})
+        p.Flat(Shape::RoundRect(x + w * t - 5, bottom - h - 4, 10, h + 4, 2), Hex(0x3A3A40));
+    p.Part(Shape::RoundRect(x + w / 2 - 9, bottom - h * 0.72f, 18, 16, 3), Hex(0xD8B050));
+}
+
+void Sack(Pen& p, float cx, float bottom, float w, float h)
+{
+    p.Part(Shape::Polygon({{cx - w * 0.5f, bottom}, {cx + w * 0.5f, bottom}, {cx + w * 0.42f, bottom - h * 0.75f},
+               {cx + w * 0.18f, bottom - h}, {cx - w * 0.18f, bottom - h}, {cx - w * 0.42f, bottom - h * 0.75f}}),
+        Hex(0xD8C090));
+    p.Flat(Shape::RoundRect(cx - w * 0.22f, bottom - h * 0.86f, w * 0.44f, 5, 2), Hex(0x8A6A40));
+    p.Line(cx - w * 0.2f, bottom - h * 0.5f, cx + w * 0.1f, bottom - h * 0.3f, 1.5f, Hex(0xA88A5A));
+}
+
+void Bucket(Pen& p, float cx, float bottom, float w, float h, const Color& c)
+{
+    p.Part(p.Arc(cx, bottom - h, w * 0.42f, 3, 180, 360), Hex(0x5A5A60));
+    p.Part(Shape::Polygon({{cx - w / 2, bottom - h}, {cx + w / 2, bottom - h}, {cx + w * 0.38f, bottom}, {cx - w * 0.38f, bottom}}), c);
+    p.Flat(Shape::RoundRect(cx - w * 0.45f, bottom - h * 0.55f, w * 0.9f, 4, 1), Shade(c, 0.7f));
+}
+
+void Oar(Pen& p, float x0, float y0, float x1, float y1)
+{
+    p.Part(p.Bar(x0, y0, x1, y1, 7), Hex(0xB8844A));
+    float dx = x1 - x0, dy = y1 - y0, len = std::sqrt(dx * dx + dy * dy);
+    float ux = dx / len, uy = dy / len;
+    p.Part(Shape::Ellipse(x1 + ux * 24, y1 + uy * 24, 12, 12).Moved(0, 0), Hex(0xC8945A));
+    p.Part(p.Bar(x1, y1, x1 + ux * 46, y1 + uy * 46, 22), Hex(0xC8945A));
+}
+
+void Bunting(Pen& p, float x0, float y0, float x1, float y1, float sag, int flags)
+{
+    static const uint32_t colours[] = {0xD8302A, 0xF6D040, 0x3A6FC4, 0x4E9A3C, 0xF2F0E8};
+    auto at = [&](float t) {
+        return Point{x0 + (x1 - x0) * t, y0 + (y1 - y0) * t + sag * 4 * t * (1 - t)};
+    };
+    for (int k = 0; k < 24; ++k) {
+        Point a = at(float(k) / 24), b = at(float(k + 1) / 24);
+        p.Line(a.x, a.y, b.x, b.y, 1.6f, Hex(0x4A3A2A));
+    }
+    for (int k = 0; k < flags; ++k) {
+        float t = (float(k) + 0.5f) / float(flags);
+        Point a = at(t - 0.4f / float(flags)), b = at(t + 0.4f / float(flags));
+        Point m = at(t);
+        p.Part(Shape::Polygon({a, b, {m.x, m.y + 26}}), Hex(colours[k % 5]));
+    }
+}
+
+void Basket(Pen& p, float cx, float bottom, float w, float h)
+{
+    p.Part(p.Arc(cx, bottom - h, w * 0.38f, 4, 180, 360), Hex(0x9A6A3A));
+    p.Part(Shape::Polygon({{cx - w / 2, bottom - h}, {cx + w / 2, bottom - h}, {cx + w * 0.4f, bottom}, {cx - w * 0.4f, bottom}}), Hex(0xC8964A));
+    for (float y = bottom - h + 6; y < bottom; y += 8)
+        p.Line(cx - w * 0.45f, y, cx + w * 0.45f, y, 1.3f, Hex(0x8A5A28));
+}
+
+void Buoy(Pen& p, float cx, float cy, float r)
+{
+    p.Part(Shape::Circle(cx, cy, r), Hex(0xE85A3A));
+    p.Flat(Shape::RoundRect(cx - r, cy - r * 0.2f, 2 * r, r * 0.4f, 0), Hex(0xF2F0E8));
+    p.Shine(cx - r * 0.35f, cy - r * 0.4f, r * 0.25f, r * 0.18f, 0.5f);
+}
+
+void Bottles(Pen& p, Dice& dice, float x0, float bottom, int count)
+{
+    static const uint32_t colours[] = {0x3A8A5A, 0x8A4A2A, 0x4A6AA8, 0x9A8A3A};
+    float x = x0;
+    for (int k = 0; k < count; ++k) {
+        float w = dice.Range(12, 18), h = dice.Range(36, 52);
+        Color c = Hex(colours[dice.Int(0, 3)], 0.9f);
+        p.Part(Shape::RoundRect(x, bottom - h * 0.7f, w, h * 0.7f, 4), c);
+        p.Part(Shape::RoundRect(x + w * 0.3f, bottom - h, w * 0.4f, h * 0.32f, 2), c);
+        x += w + 3;
+    }
+}
+
+} // namespace bake::hog

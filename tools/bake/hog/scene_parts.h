@@ -42,6 +42,26 @@ void Gull(Pen& p, float cx, float cy, float size);
 void Flower(Pen& p, float cx, float cy, float r, const Color& petals);
 void Tree(Pen& p, float cx, float bottom, float size, const Color& leaves);
 void House(Pen& p, float x, float bottom, float w, float h, const Color& wall, const Color& roof);
+// A box with a lid.
+void Box(Pen& p, float x, float bottom, float w, float h, const Color& c);
+// A rolled paper lying on y (its bottom), from x0 to x1.
+void Scroll(Pen& p, float x0, float x1, float bottom, float r);
+// Books lying flat, one on the other.
+void BookStack(Pen& p, Dice& dice, float cx, float bottom, int count, float w);
+void Bowl(Pen& p, Dice& dice, float cx, float bottom, float w, const Color& c);
+void Yarn(Pen& p, float cx, float cy, float r, const Color& c);
+void Owl(Pen& p, float cx, float bottom, float size, const Color& c);
+void Plate(Pen& p, float cx, float cy, float r, const Color& c);
+void Pencils(Pen& p, float cx, float bottom, float size);
+void Envelope(Pen& p, float cx, float cy, float w, float angle);
+void Trunk(Pen& p, float x, float bottom, float w, float h);
+void Sack(Pen& p, float cx, float bottom, float w, float h);
+void Bucket(Pen& p, float cx, float bottom, float w, float h, const Color& c);
+void Oar(Pen& p, float x0, float y0, float x1, float y1);
+void Bunting(Pen& p, float x0, float y0, float x1, float y1, float sag, int flags);
+void Basket(Pen& p, float cx, float bottom, float w, float h);
+void Buoy(Pen& p, float cx, float cy, float r);
+void Bottles(Pen& p, Dice& dice, float x0, float bottom, int count);
 
 } // namespace bake::hog
 

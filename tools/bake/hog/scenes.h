@@ -26,8 +26,10 @@ private:
 };
 
 // The hidden-object scenes' backgrounds, 1366 by 768 ("study", "harbour");
-// false for a theme there is none of.
-bool DrawHogScene(const std::string& theme, Image& img, uint32_t seed);
+// false for a theme there is none of. With frontOnly, only what stands in
+// front of the hiding places is drawn (on a clear canvas): the maker cuts
+// it out of the objects' pictures so that they lie behind it.
+bool DrawHogScene(const std::string& theme, Image& img, uint32_t seed, bool frontOnly = false);
 
 // The find-the-difference pictures ("garden", "village"), 683 by 690. The
 // variant's bits switch the picture's differences on; false for an unknown
