@@ -8,6 +8,7 @@
 
 #include "content/content_baked.h"
 #include "content/content_engine.h"
+#include "effects/effects_loaders.h"
 #include "gui/pictures_set.h"
 #include "gui/render_list.h"
 #include "gui/widget.h"
@@ -101,6 +102,9 @@ struct Gui {
         g_resourceCache = &cache;
         g_strings = &strings;
         g_widgetManager = &manager;
+        // Layouts name particle and beam descriptions, which the effects read
+        // (installing the readers twice changes nothing).
+        Effects_InstallResourceLoaders();
         const std::vector<uint8_t>* s = content.Packed("strings.xml");
         if (s)
             strings.LoadFromMemory(s->data(), s->size());
