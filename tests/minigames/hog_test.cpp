@@ -272,4 +272,22 @@ TEST_F(HogTest, PressesOnTheHintAreaAndButtonsAreNoSearch)
     EXPECT_EQ(game.itemState[1], CHog::ITEM_TO_FIND);
 }
 
+TEST_F(HogTest, PositionsFromTheFileAreChecked)
+{
+    Level(2, "");
+    File("hog\\layouts.xml", "<hint trasparency=\"7\"/><layout level=\"2\" back=\"back.jpg\">"
+                              "<picture hidden=\"cup.png\" hint_on=\"icon.png\" x=\"nan\" y=\"7\" xh=\"1e30\" "
+                              "yh=\"-5000000\" hx=\"12abc\" hy=\" 40 \"/></layout>");
+    CHog& game = StartHog(2);
+    ASSERT_EQ(game.itemCount, 1);
+    const CHogObject& o = game.objects[0];
+    EXPECT_EQ(o.x, 0);
+    EXPECT_EQ(o.y, 7);
+    EXPECT_EQ(o.xh, 0);
+    EXPECT_EQ(o.yh, 0);
+    EXPECT_EQ(o.hx, 0);
+    EXPECT_EQ(o.hy, 40);
+    EXPECT_DOUBLE_EQ(game.panelAlpha, 0.5); // an alpha beyond 1 keeps the default
+}
+
 } // namespace
