@@ -6,8 +6,8 @@
  * One engine object per process, created by engineCreate and reached through
  * g_engine: the window and its message loop, the frame loop with its
  * callbacks, graphics, input, resource files, INI access, the timer and the
- * random generator. The 113 operations keep the slot order of the original
- * interface.
+ * random generator. The 113 operations have fixed slots, numbered in the
+ * comments below; a new operation goes after the last.
  *
  * Everything here runs on the main thread, except the random generator (the
  * music thread draws from it too; each draw is atomic) and texture locking by
@@ -192,7 +192,9 @@ public:
     // Discards its arguments: no log file is written.
     virtual void System_Log(const char* format, ...) = 0;
     virtual bool System_Launch(const char* url) = 0;
-    virtual void System_Snapshot(const char* filename = nullptr) = 0;
+    // Saves the back buffer as a BMP file; false when there is no device, the
+    // path does not fit or the file cannot be written.
+    virtual bool System_Snapshot(const char* filename = nullptr) = 0;
     // 10 - 19: the state table; unknown states are ignored by the setters
     // and give false, null or 0 from the getters.
     virtual void System_SetStateBool(int state, bool value) = 0;
@@ -325,6 +327,9 @@ public:
     virtual bool Gfx_GetDevice(GfxDevice** device, GfxVertexBuffer** vertexBuffer) = 0;
     virtual void Gfx_RestoreRenderState() = 0;
     virtual void Gfx_RenderQuad2(const engineQuad2* quad) = 0;
+    // Applies the windowed, size and widescreen states to the device. False
+    // when the device refused them (the caller falls back to a window); a
+    // device that is lost again counts as reset later and gives true.
     virtual bool ResetDevice() = 0;
     virtual bool Gfx_CheckWideScreenMode(int width, int height) = 0;
     // Maps a point from back-buffer pixels into virtual units.

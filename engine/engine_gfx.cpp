@@ -123,6 +123,13 @@ int Engine_Impl::GfxDrawCallsLastFrame() const
     return gfx->drawCallsLastFrame;
 }
 
+int Engine_Impl::GfxRefreshRate() const
+{
+    const EngineGfx& g = *gfx;
+    // A full-screen mode of its own has the desktop's rate or its default.
+    return g.desktopKnown ? g.desktopRefresh : 0;
+}
+
 // ---------------------------------------------------------------------------
 // Display modes and widescreen fitting
 
@@ -476,12 +483,21 @@ bool Engine_Impl::ResetDevice()
         g.ppFullscreen.backBufferHeight, true };
     AdjustWindow();
     SetProjectionMatrix(screenWidth, screenHeight, g.wideScreenActive);
-    RestoreGraphics();
+    const bool restored = RestoreGraphics();
     if (windowed) {
         PlaceWindowed(*this);
         AdjustWindow();
     }
-    return true;
+    if (restored)
+        return true;
+    // A device that is away again is left for a later frame, as any lost
+    // device is. One that is here but refused the new presentation (a mode
+    // the display cannot set, a back buffer larger than it can make) has
+    // failed, and the caller falls back to what it can have.
+    if (g.device && g.device->TestCooperativeLevel() == GFX_ERR_DEVICELOST)
+        return true;
+    ReportError("Can't reset D3D device");
+    return false;
 }
 
 bool Engine_Impl::InitLost()
@@ -636,10 +652,16 @@ bool Engine_Impl::RestoreGraphics()
     }
 
     // The wait for the device is bounded: a device that stays away is left
-    // for a later frame instead of holding the game here.
+    // for a later frame instead of holding the game here. A reset the
+    // device refuses outright is not waited for: polling does not make it
+    // take the parameters, so it is only tried again after a short pause.
     bool ready = false;
     for (int reset = 0; reset < kRestoreResets && !ready; ++reset) {
-        dev->Reset(*g.pp);
+        const int32_t r = dev->Reset(*g.pp);
+        if (GfxFailed(r) && r != GFX_ERR_DEVICELOST) {
+            g_platform->clock->Sleep(kRestorePollMs);
+            continue;
+        }
         for (int poll = 0; poll <= kRestorePollsPerReset; ++poll) {
             int32_t r = dev->TestCooperativeLevel();
             if (r != GFX_ERR_DEVICELOST && r != GFX_ERR_DEVICENOTRESET) {
@@ -804,34 +826,41 @@ void Engine_Impl::Gfx_Clear(uint32_t color)
 // ---------------------------------------------------------------------------
 // Screenshots
 
-void Engine_Impl::System_Snapshot(const char* filename)
+bool Engine_Impl::System_Snapshot(const char* filename)
 {
     EngineGfx& g = *gfx;
     if (!g.device)
-        return;
+        return false;
     std::string path;
     if (filename) {
-        path = Resource_MakePath(filename);
+        // A path that does not fit gives no name at all.
+        const char* full = Resource_MakePath(filename);
+        if (!full) {
+            ReportError("System_Snapshot: path too long");
+            return false;
+        }
+        path = full;
     } else {
         // The first number without a file, so an older shot is never
         // overwritten when one in the middle was deleted.
         char name[32];
         for (int n = 0; n < 1000; ++n) {
             std::snprintf(name, sizeof(name), "shot%03d.bmp", n);
-            std::string candidate = Resource_MakePath(name);
+            const char* candidate = Resource_MakePath(name);
+            if (!candidate)
+                return false;
             if (!g_platform->files->Exists(candidate)) {
                 path = candidate;
                 break;
             }
         }
         if (path.empty())
-            return;
+            return false;
     }
     std::vector<uint32_t> pixels;
     int w = 0, h = 0;
     if (!g.device->ReadBackBuffer(&pixels, &w, &h))
-        return;
+        return false;
     std::vector<uint8_t> bmp = Image_EncodeBmp(pixels.data(), w, h);
-    if (!bmp.empty())
-        g_platform->files->WriteFileAtomic(path, bmp.data(), bmp.size());
+    return !bmp.empty() && g_platform->files->WriteFileAtomic(path, bmp.data(), bmp.size());
 }

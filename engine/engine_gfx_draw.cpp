@@ -187,13 +187,19 @@ void Engine_Impl::Gfx_SetClipping(int x, int y, int w, int h)
     const int fullH = g.curTarget ? g.curTarget->height : screenHeight;
     RenderBatch(false);
     if (w == 0) {
-        // The whole area, with the target's own projection: on the screen
-        // that keeps the widescreen fitting.
-        dev->SetViewport(GfxViewport { 0, 0, fullW, fullH, 0.0f, 1.0f });
-        if (g.curTarget)
+        // The whole area, with the target's own projection. On the screen
+        // that is the whole back buffer, which is the display's mode, not
+        // the virtual screen, while widescreen fitting is active; the
+        // projection keeps the fitting.
+        if (g.curTarget) {
+            dev->SetViewport(GfxViewport { 0, 0, fullW, fullH, 0.0f, 1.0f });
             SetProjectionMatrix(fullW, fullH, false);
-        else
+        } else {
+            const int backW = g.pp ? g.pp->backBufferWidth : screenWidth;
+            const int backH = g.pp ? g.pp->backBufferHeight : screenHeight;
+            dev->SetViewport(GfxViewport { 0, 0, backW, backH, 0.0f, 1.0f });
             SetProjectionMatrix(screenWidth, screenHeight, g.wideScreenActive);
+        }
         dev->SetTransform(GFXTS_PROJECTION, g.proj);
         return;
     }

@@ -148,6 +148,22 @@ void Engine_Impl::ClearInputQueue()
     input->wheel = 0;
 }
 
+void Engine_Impl::DropStaleInput()
+{
+    std::deque<engineInputEvent>& queue = input->queue;
+    std::deque<engineInputEvent> kept;
+    for (const engineInputEvent& ev : queue) {
+        if (ev.type == INPUT_KEYDOWN && (ev.flags & ENGINE_INP_REPEAT))
+            continue;
+        if (ev.type == INPUT_MOUSEMOVE && !kept.empty() && kept.back().type == INPUT_MOUSEMOVE) {
+            kept.back() = ev;
+            continue;
+        }
+        kept.push_back(ev);
+    }
+    queue.swap(kept);
+}
+
 void Engine_Impl::UpdateMouseOver()
 {
     if (input->captured)

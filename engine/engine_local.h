@@ -45,7 +45,7 @@ public:
     const char* System_GetErrorMessage() override;
     void System_Log(const char* format, ...) override;
     bool System_Launch(const char* url) override;
-    void System_Snapshot(const char* filename = nullptr) override;
+    bool System_Snapshot(const char* filename = nullptr) override;
     void System_SetStateBool(int state, bool value) override;
     void System_SetStateFunc(int state, engineCallback value) override;
     void System_SetStateHwnd(int state, HWND value) override;
@@ -159,6 +159,9 @@ public:
     void FocusChange(bool active);
     void ReadPowerStatus();
     bool SplashFrame();
+    // The least time of a frame, in milliseconds, while presentation is tied
+    // to vertical sync: the display's refresh period; 0 otherwise.
+    uint32_t VsyncFrameMs() const;
 
     // --- graphics (engine_gfx.cpp) ----------------------------------------
 
@@ -197,6 +200,8 @@ public:
     void GfxMouseArea(int* w, int* h) const;
     // Draw calls of the frame presented last (the screen's EndScene).
     int GfxDrawCallsLastFrame() const;
+    // The refresh rate of the display in Hz, 0 when unknown.
+    int GfxRefreshRate() const;
 
     // --- input (engine_input.cpp) -----------------------------------------
 
@@ -204,6 +209,9 @@ public:
     void InputDestruct();
     void InitInput();
     void ClearInputQueue();
+    // While the loop is suspended: drops the queued events that are stale
+    // (repeated key-downs, mouse moves overtaken by a later one).
+    void DropStaleInput();
     void UpdateMouseOver();
     // Key and mouse messages of the window procedure.
     void InputMessage(const PlatformMessage& msg);
@@ -230,7 +238,7 @@ public:
     void SetMusicVolume(int volume);
     void SetStreamVolume(int volume);
 
-    // --- state (the order of the original object) --------------------------
+    // --- state ------------------------------------------------------------
 
     std::unique_ptr<PlatformWindow> window;
     bool active = false;

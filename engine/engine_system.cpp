@@ -41,9 +41,15 @@ namespace {
 std::mutex g_randomLock;
 uint32_t g_randomState = 0;
 
+// Copies at most cap - 1 bytes and ends the text. src may be dst itself or
+// overlap it (a getter's own buffer handed back to its setter).
 void CopyText(char* dst, size_t cap, const char* src)
 {
-    std::snprintf(dst, cap, "%s", src ? src : "");
+    if (!src)
+        src = "";
+    size_t n = strnlen(src, cap - 1);
+    std::memmove(dst, src, n);
+    dst[n] = 0;
 }
 
 bool SplashFrameFunc()
@@ -433,9 +439,11 @@ bool Engine_Impl::System_Start()
         }
 
         if (!active && !dontSuspend) {
-            // Input that arrives while suspended is dropped, so it cannot
-            // replay stale once the window is active again.
-            ClearInputQueue();
+            // Input that arrives while suspended waits for the next frame,
+            // so that a button pressed before the focus went still gets its
+            // release. Only what is stale by then goes: the repeats of a
+            // held key, and mouse moves that a later one has overtaken.
+            DropStaleInput();
             clock->Sleep(1);
             continue;
         }
@@ -446,6 +454,16 @@ bool Engine_Impl::System_Start()
 
         if (rawDelta < uint32_t(fixedDelta)) {
             if (fixedDelta && rawDelta + 3 < uint32_t(fixedDelta))
+                clock->Sleep(1);
+            continue;
+        }
+        // Presentation tied to vertical sync paces the frames itself; where
+        // it is not in effect (the driver refuses the swap interval, or
+        // presents faster than the display shows), frames are held to the
+        // display's refresh rate here, in sleeps of 1 ms.
+        const uint32_t refreshMs = fixedDelta ? 0u : VsyncFrameMs();
+        if (rawDelta < refreshMs) {
+            if (rawDelta + 1 < refreshMs)
                 clock->Sleep(1);
             continue;
         }
@@ -733,6 +751,18 @@ float Engine_Impl::Timer_GetDelta()
 int Engine_Impl::Timer_GetFPS()
 {
     return fps;
+}
+
+uint32_t Engine_Impl::VsyncFrameMs() const
+{
+    if (fpsLimit != ENGINE_FPS_VSYNC || !GfxDeviceExists())
+        return 0;
+    int hz = GfxRefreshRate();
+    if (hz <= 0)
+        hz = 60;
+    // Whole milliseconds below the refresh period, so that a display that
+    // does pace the frames is never held back by this.
+    return uint32_t(1000 / hz);
 }
 
 void Engine_Impl::ReadPowerStatus()

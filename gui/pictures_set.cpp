@@ -521,13 +521,18 @@ void CPicturesSet::FadeIn(double time)
         m_animator.StartFadeIn(0.0);
         m_animator.SetValue(1.0);
         m_alpha = 1.0;
+        m_closeDue = false;
         return;
     }
     m_animator.StartFadeIn(time);
+    m_closeDue = false;
 }
 
 void CPicturesSet::FadeOut(double time)
 {
+    // A set that is asked to fade out before it ever showed (alpha still 0)
+    // reports its closing all the same: its owner waits for that report.
+    m_closeDue = true;
     if (time < 0)
         time = m_fadeOutTime;
     if (time == 0) {
@@ -1043,7 +1048,8 @@ void CPicturesSet::Update(float dtf, bool)
     m_reportedAlpha = m_alpha;
     if (!m_owner)
         return;
-    if (before > 0.0 && m_alpha == 0.0) {
+    if ((before > 0.0 || m_closeDue) && m_alpha == 0.0) {
+        m_closeDue = false;
         Report(MSG_CLOSED, guard);
         return;
     }

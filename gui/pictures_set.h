@@ -415,6 +415,8 @@ private:
     // The alpha at the end of the previous update: arrivals at 0 or 1 are
     // found against it, so a fade of time 0 still sends its message.
     double m_reportedAlpha = 0;
+    // FadeOut was asked for and its MSG_CLOSED is not sent yet.
+    bool m_closeDue = false;
     CMessage* m_owner = nullptr;
     double m_lastDt = 0;
     double m_totalTime = 0;

@@ -341,10 +341,25 @@ void CPicturesSet::LoadTexture(const TiXmlElement* e)
                     G_ALPHA | G_PARENT | G_OSCILLATE | G_RANGE | G_OWN | G_SCALE | G_MULTIPLY | G_ADDITIVE | G_ANGLE
                         | G_ROTATE | G_FLASH | G_SHIFT,
                     x, y);
+    const TiXmlElement* exclude = e->FirstChildElement("Exclude");
+    if (exclude && picture) {
+        // The holes go into a copy of the set's own: the cache shares the
+        // picture with every other user of the name, who must see it whole.
+        // Without a copy the picture stays whole here too.
+        CTexture* copy = g_resourceCache ? g_resourceCache->CopyTexture(picture) : nullptr;
+        CPictureElement& el = m_elements.back();
+        if (copy) {
+            if (el.ownsObject)
+                ReleasePicture(picture);
+            el.object = copy;
+            el.ownsObject = true;
+        }
+        picture = copy;
+    }
     if (const char* video = e->Attribute("video"))
         AttachVideo(id, video, Int(e, "duration", 0));
-    for (const TiXmlElement* c = e->FirstChildElement("Exclude"); c; c = c->NextSiblingElement("Exclude"))
-        ApplyExclude(c, picture);
+    for (; exclude && picture; exclude = exclude->NextSiblingElement("Exclude"))
+        ApplyExclude(exclude, picture);
 }
 
 void CPicturesSet::ApplyExclude(const TiXmlElement* e, CTexture* picture)

@@ -1,8 +1,11 @@
 #ifndef PLATFORM_GFX_DEVICE_H
 #define PLATFORM_GFX_DEVICE_H
 /*
- * The graphics device: what the engine and the scene renderer rely on of a
- * fixed-function device of the Direct3D 8 kind, with its numeric codes.
+ * The graphics device: what the engine and the scene renderer need to draw
+ * (textured, coloured triangles through two texture stages, alpha blending
+ * and testing, depth, render targets, lockable 32-bit textures). States,
+ * formats and results have fixed numbers: state blocks are arrays indexed
+ * by them, and a logged failure code reads the same in every log.
  *
  * A GfxSystem (one per platform) makes a GfxDevice for a window. The device
  * makes textures, vertex and index buffers and depth surfaces; whoever asks
@@ -29,7 +32,7 @@
 
 class PlatformWindow;
 
-// Results (the Direct3D values).
+// Results: negative for a failure (GfxFailed).
 enum : int32_t {
     GFX_OK = 0,
     GFX_ERR_OUTOFMEMORY = int32_t(0x8007000E),
@@ -348,7 +351,9 @@ public:
     virtual int32_t Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) = 0;
     virtual int32_t SetViewport(const GfxViewport& viewport) = 0;
     virtual void GetViewport(GfxViewport* viewport) = 0;
-    // The back buffer's pixels as A8R8G8B8, rows top first (alpha 255).
+    // The picture in the window as A8R8G8B8, rows top first (alpha 255), at
+    // the size of the window's drawable, which may differ from the back
+    // buffer's. After Present it is the frame just shown.
     virtual bool ReadBackBuffer(std::vector<uint32_t>* pixels, int* width, int* height) = 0;
 
     // --- state ------------------------------------------------------------

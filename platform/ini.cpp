@@ -247,33 +247,35 @@ std::string PlatformIni_ReadString(const std::string& path, const char* section,
     return v;
 }
 
-bool PlatformIni_WriteString(const std::string& path, const char* section, const char* key, const char* value)
+namespace {
+
+// The names a write may use: false for what could not be read back.
+bool ValidWrite(const char* section, const char* key, const char* value)
 {
     if (!section || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
         return false;
     if (std::strchr(section, ']') || (key && (std::strchr(key, '=') || !key[0])))
         return false;
+    return true;
+}
 
-    std::lock_guard<std::mutex> lock(g_iniLock);
-    IniFile file;
-    bool exists = false;
-    if (!Load(path, &file, &exists))
-        return false;
-
+// Applies one write to the file's lines; false when nothing changed.
+bool Apply(IniFile& file, const char* section, const char* key, const char* value)
+{
     size_t begin, end;
     bool found = FindSection(file, section, &begin, &end);
     if (!key) {
         if (!found)
-            return true;
+            return false;
         file.lines.erase(file.lines.begin() + std::ptrdiff_t(begin), file.lines.begin() + std::ptrdiff_t(end));
-        return Save(path, file);
+        return true;
     }
     if (!found) {
         if (!value)
-            return true;
+            return false;
         InsertLine(&file, file.lines.size(), std::string("[") + section + "]");
         InsertLine(&file, file.lines.size(), std::string(key) + "=" + value);
-        return Save(path, file);
+        return true;
     }
 
     size_t at = FindKey(file, begin, end, key, nullptr);
@@ -285,10 +287,10 @@ bool PlatformIni_WriteString(const std::string& path, const char* section, const
             KeyLine(file.lines[at].text, &name, nullptr);
             file.lines[at].text = name + "=" + value;
         }
-        return Save(path, file);
+        return true;
     }
     if (!value)
-        return true;
+        return false;
 
     // After the section's last key, so that blank lines and comments that
     // lead into the next section stay in front of it.
@@ -298,5 +300,39 @@ bool PlatformIni_WriteString(const std::string& path, const char* section, const
         if (KeyLine(file.lines[i].text, &k, nullptr))
             last = i;
     InsertLine(&file, last + 1, std::string(key) + "=" + value);
+    return true;
+}
+
+} // namespace
+
+bool PlatformIni_WriteString(const std::string& path, const char* section, const char* key, const char* value)
+{
+    if (!ValidWrite(section, key, value))
+        return false;
+    std::lock_guard<std::mutex> lock(g_iniLock);
+    IniFile file;
+    bool exists = false;
+    if (!Load(path, &file, &exists))
+        return false;
+    if (!Apply(file, section, key, value))
+        return true;
+    return Save(path, file);
+}
+
+bool PlatformIni_WriteStrings(const std::string& path, const std::vector<PlatformIniValue>& values)
+{
+    for (const PlatformIniValue& v : values)
+        if (!ValidWrite(v.section, v.key, v.value))
+            return false;
+    std::lock_guard<std::mutex> lock(g_iniLock);
+    IniFile file;
+    bool exists = false;
+    if (!Load(path, &file, &exists))
+        return false;
+    bool changed = false;
+    for (const PlatformIniValue& v : values)
+        changed = Apply(file, v.section, v.key, v.value) || changed;
+    if (!changed)
+        return true;
     return Save(path, file);
 }

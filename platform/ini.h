@@ -18,6 +18,7 @@
  * (calls are serialised by a lock all the same).
  */
 #include <string>
+#include <vector>
 
 // The key's value as an integer, as GetPrivateProfileInt reads it: leading
 // blanks, an optional sign and the leading decimal digits ("12ab" is 12,
@@ -38,5 +39,17 @@ std::string PlatformIni_ReadString(const std::string& path, const char* section,
 // is null, or when a name or the value holds a line break, a key holds '='
 // or a section name holds ']' (they could not be read back).
 bool PlatformIni_WriteString(const std::string& path, const char* section, const char* key, const char* value);
+
+struct PlatformIniValue {
+    const char* section;
+    const char* key;
+    const char* value;
+};
+
+// Several writes of PlatformIni_WriteString, in order, put into the file in
+// one rewrite: a failure part-way leaves the old file whole, never a mix of
+// old and new values. False (and nothing written) when any one of them is
+// refused by the rules above, or the file cannot be read or written.
+bool PlatformIni_WriteStrings(const std::string& path, const std::vector<PlatformIniValue>& values);
 
 #endif

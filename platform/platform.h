@@ -1,7 +1,8 @@
 #ifndef PLATFORM_PLATFORM_H
 #define PLATFORM_PLATFORM_H
 /*
- * The platform layer in place of the Windows platform.
+ * The platform layer: all the game asks of the system it runs on (clock,
+ * windows and input, dialogs, files, graphics, sound, video).
  *
  * One Platform object holds the backend's parts; it is made once at start-up
  * by name from the backend table ("sdl" for the game, "headless" for tests)

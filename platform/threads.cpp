@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <system_error>
+
 void PlatformEvent::Set()
 {
     {
@@ -39,7 +41,12 @@ bool PlatformThread::Start(std::function<void()> fn, bool aboveNormal)
 {
     if (m_thread.joinable())
         return false;
-    m_thread = std::thread(std::move(fn));
+    try {
+        m_thread = std::thread(std::move(fn));
+    } catch (const std::system_error&) {
+        // No thread could be made (the system is out of threads or memory).
+        return false;
+    }
     if (aboveNormal) {
         // Best effort: ordinary users may not raise a priority under the
         // default scheduler, and the thread runs at normal priority then.

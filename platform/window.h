@@ -3,11 +3,11 @@
 /*
  * Window and messages.
  *
- * The engine's window procedure runs on these messages. They carry the
- * Windows message numbers and virtual-key codes the engine was written
- * against, so that its logic reads as it does there; each backend translates
- * its own events into them (the SDL backend from SDL events, the headless
- * backend from a script a test writes).
+ * The engine's window procedure runs on these messages: one fixed number
+ * for each kind of event and the engine's key codes (platform/keys.h), so
+ * that the procedure is one switch whatever the backend; each backend
+ * translates its own events into them (the SDL backend from SDL events, the
+ * headless backend from a script a test writes).
  */
 #include <cstdint>
 #include <memory>
@@ -67,7 +67,7 @@ struct PlatformMessage {
     int exitCode = 0;      // WM_QUIT
 };
 
-// Pixel formats of display modes and surfaces (the Direct3D numbers).
+// Pixel formats of display modes and surfaces.
 enum {
     GFXFMT_UNKNOWN = 0,
     GFXFMT_A8R8G8B8 = 21,

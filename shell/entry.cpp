@@ -3,11 +3,16 @@
  * runs the engine's frame loop and tears the system down again; the frame
  * and render callbacks make up one frame.
  *
- * Start-up stops only when the engine cannot be made or cannot start; a
- * missing resource pack or sound device leaves the game running without
- * them. Everything runs on the main thread.
+ * Start-up stops when the engine cannot be made or cannot start, and when
+ * the resource pack "data.bin" cannot be read: the game has nothing to show
+ * without it. Each of these tells the player (a message box and standard
+ * error) and gives a non-zero exit code. A missing sound device leaves the
+ * game running silent. Everything runs on the main thread.
  */
 #include "shell/entry.h"
+
+#include <cstdio>
+#include <string>
 
 #include "effects/effects_loaders.h"
 #include "engine/engine.h"
@@ -127,6 +132,17 @@ void FreeLongLived()
     g_strings = nullptr;
 }
 
+// A start that cannot go on: the player is told in a message box and on
+// standard error (a box cannot show where no display is).
+void ReportStartFailure(Platform* platform, const std::string& text, const char* caption)
+{
+    std::fprintf(stderr, "Quillmoor6: %s\n", text.c_str());
+    platform->dialogs->MessageBox(text.c_str(), caption, MessageBoxIcon::Error);
+}
+
+// What a failed start returns to the system.
+constexpr int kStartFailed = 1;
+
 } // namespace
 
 int GameMain(Platform* platform, Engine* (*create)(int version))
@@ -140,9 +156,9 @@ int GameMain(Platform* platform, Engine* (*create)(int version))
     // 1. The engine.
     g_engine = create(ENGINE_VERSION);
     if (!g_engine) {
-        platform->dialogs->MessageBox("Cannot initialize system", "Quillmoor6", MessageBoxIcon::Error);
+        ReportStartFailure(platform, "Cannot initialize system", "Quillmoor6");
         g_platform = nullptr;
-        return 0;
+        return kStartFailed;
     }
     InstallHooks();
     g_engine->System_SetStateString(ENGINE_LOGFILE, "Quillmoor6.log");
@@ -181,15 +197,33 @@ int GameMain(Platform* platform, Engine* (*create)(int version))
     g_settings->Init();
     g_settings->Save();
     g_resourcePack = new CResourcePack();
-    if (!g_resourcePack->Open())
+    if (!g_resourcePack->Open()) {
+        // Without its pack the game has nothing to show: it would start on
+        // a blank screen and stay there.
         g_engine->System_Log("Error: resource pack init failure");
+        ReportStartFailure(platform,
+            "The game's data file \"data.bin\" is missing, cut short or cannot be read in the folder \""
+                + platform->files->ProgramFolder() + "\". Please reinstall the game.",
+            "Quillmoor6");
+        delete g_settings;
+        g_settings = nullptr;
+        g_engine->Release();
+        g_engine = nullptr;
+        RemoveHooks();
+        FreeLongLived();
+        g_platform = nullptr;
+        return kStartFailed;
+    }
     g_strings = new CStringTable();
     g_strings->Load();
 
     // 9. The system.
     g_engine->System_SetStateBool(ENGINE_TEXTUREFILTER, false);
     if (!g_engine->System_Initiate()) {
-        platform->dialogs->MessageBox("Cannot initialize system, please reinstall", "Dunmere", MessageBoxIcon::Error);
+        // The engine's own reason (a missing OpenGL 3.3 core context, a
+        // window that cannot be made) goes to standard error with it.
+        std::fprintf(stderr, "Quillmoor6: the system could not start: %s\n", g_engine->System_GetErrorMessage());
+        ReportStartFailure(platform, "Cannot initialize system, please reinstall", "Dunmere");
         delete g_settings;
         g_settings = nullptr;
         g_engine->System_Shutdown();
@@ -198,7 +232,7 @@ int GameMain(Platform* platform, Engine* (*create)(int version))
         RemoveHooks();
         FreeLongLived();
         g_platform = nullptr;
-        return 0;
+        return kStartFailed;
     }
 
     // 10. The singletons.

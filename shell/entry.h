@@ -6,9 +6,9 @@ struct Platform;
 class Engine;
 
 // The program: start-up, the frame loop and tear-down on the given platform,
-// which becomes g_platform for the run. Returns the process exit code (0 on
-// every path, as the game always did). create makes the engine; tests pass
-// one that fails.
+// which becomes g_platform for the run. Returns the process exit code: 0
+// after a run, 1 when the start failed (no engine, no "data.bin", the system
+// could not start). create makes the engine; tests pass one that fails.
 int GameMain(Platform* platform, Engine* (*create)(int version) = nullptr);
 
 #endif

@@ -1,8 +1,8 @@
 /*
  * The recording graphics device.
  *
- * Every call is checked as strictly as the engine's first device checked
- * it, the state is kept in full, and each draw is written to the log with
+ * Every call is checked as strictly as a device that draws must check it
+ * (arguments, locks, scenes, targets), the state is kept in full, and each draw is written to the log with
  * its vertices resolved through the index buffer, so a test sees exactly
  * what would have reached the screen. Nothing is rasterised.
  */
@@ -380,7 +380,7 @@ int32_t RecordingDevice::Reset(const GfxPresentParams& p)
     Log(RecordedCallKind::Reset);
     if (m_coop == Lost)
         return GFX_ERR_DEVICELOST;
-    if (TakeFailure(&Script().failResets)) {
+    if (TakeFailure(&Script().failResets) || (Script().refuseReset && Script().refuseReset(p))) {
         m_coop = NotReset;
         return GFX_ERR_INVALIDCALL;
     }

@@ -94,10 +94,11 @@ bool HeadlessWindowSystem::PeekMessage(PlatformMessage* out)
         if (m.chr < 0)
             m.chr = TranslateKeyToChar(m.key, held[VK_SHIFT], held[VK_CONTROL], held[VK_MENU], capsLock);
     } else if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP) {
+        // A release gives the key's character with the state at the release.
+        if (m.chr < 0)
+            m.chr = TranslateKeyToChar(m.key, held[VK_SHIFT], held[VK_CONTROL], held[VK_MENU], capsLock);
         if (m.key >= 0 && m.key < 256)
             held[m.key] = false;
-        if (m.chr < 0)
-            m.chr = 0;
     } else if (m.message == WM_MOUSEMOVE || (m.message >= WM_LBUTTONDOWN && m.message <= WM_MBUTTONDBLCLK)) {
         mouseX = m.x;
         mouseY = m.y;
@@ -150,7 +151,7 @@ void HeadlessWindowSystem::KeyUp(int vk)
     bool alt = held[VK_MENU] || vk == VK_MENU;
     m.message = alt ? WM_SYSKEYUP : WM_KEYUP;
     m.key = vk;
-    m.chr = 0;
+    m.chr = -1;
     queue.push_back(m);
 }
 

@@ -103,8 +103,12 @@ struct RecordingScript {
     int failIndexBuffers = 0;
     int failIndexLocks = 0;
     int failDepthSurfaces = 0;
-    // The next n Reset calls fail with GFX_ERR_DEVICENOTRESET.
+    // The next n Reset calls fail with GFX_ERR_INVALIDCALL and leave the
+    // device waiting for a reset.
     int failResets = 0;
+    // Refuses every Reset whose parameters it returns true for, in the
+    // same way (null: none), e.g. a display that cannot set a mode.
+    std::function<bool(const GfxPresentParams&)> refuseReset;
     // Draws are written to the log with their vertices and states; off,
     // they are only counted (long runs, benchmarks).
     bool logDraws = true;

@@ -90,7 +90,10 @@ private:
     void Translate(const SDL_Event& e);
 
     std::deque<PlatformMessage> m_queue;
+    // Keys held as of the message taken last (IsKeyHeld), and as of the
+    // event translated last (a key-down's repeat flag).
     bool m_held[256] = {};
+    bool m_translatedDown[256] = {};
     SdlWindow* m_window = nullptr;
 };
 

@@ -1,23 +1,28 @@
 /*
  * The OpenGL 3.3 core graphics device.
  *
- * The device draws the way the engine's first device drew, so that a picture
- * lands on the same pixels:
+ * The engine's coordinates put row 0 of a picture at the top and the centre
+ * of pixel (x, y) on the whole numbers x and y; a locked texture's row 0 is
+ * its top too. The device keeps those rules on every target:
  *
- * - Every target is a framebuffer object whose row 0 is the top of the
- *   picture, like the rows of a locked texture. The back buffer is one too;
- *   Present copies it to the window (flipped, and scaled when the window's
- *   drawable is another size) and swaps. A render target's texture is
- *   therefore sampled the right way up.
- * - Pixel centres lie on whole screen coordinates, so the vertex shader
- *   moves every vertex by half a pixel right and down (in the flipped
- *   target: up) before the rasteriser sees it, and maps depth 0..1 to GL's
- *   -1..1.
+ * - The back buffer is the window's own framebuffer, drawn into directly
+ *   and shown by the swap. GL counts the window's rows from the bottom, so
+ *   the clip transform turns y around there, and viewports and clear
+ *   rectangles are turned around and scaled to the drawable, which can be
+ *   larger or smaller than the back buffer (a scaled desktop). Nothing is
+ *   copied at present.
+ * - A render target is a framebuffer object on the texture, drawn without
+ *   the turn, so that its row 0 is GL's row 0 and is sampled as the top of
+ *   the texture, the way a locked texture's row 0 is.
+ * - The vertex shader moves every vertex half a pixel right and down before
+ *   the rasteriser sees it, which puts the pixel centres on whole
+ *   coordinates, and maps depth 0..1 onto GL's -1..1.
  * - One shader carries out texture stages 0 and 1 (MODULATE, ADD,
  *   SELECTARG1/2, BLENDDIFFUSEALPHA, DISABLE over TEXTURE, DIFFUSE, CURRENT,
  *   TFACTOR) and the alpha test; a stage without a texture samples opaque
  *   white. Blending, depth and culling are GL's own, set from the render
- *   states before each draw.
+ *   states before each draw; the depth buffer is cleared and tested only
+ *   when the state asks for it.
  * - Textures and buffers keep a copy of their contents in memory. A lock
  *   only touches that copy (the video thread locks textures), and the
  *   changed part goes to GL at the next draw that uses it, on the main
@@ -29,6 +34,7 @@
  */
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -49,7 +55,9 @@ layout(location = 1) in vec4 a_color;
 layout(location = 2) in vec2 a_uv0;
 layout(location = 3) in vec2 a_uv1;
 uniform mat4 u_matrix;     // world x view x projection, for row vectors
-uniform vec2 u_halfPixel;  // half a pixel of the viewport in clip units
+// Half a pixel of the viewport in clip units (x, y), and the sign y takes
+// (-1 in a render target, whose row 0 is GL's bottom row).
+uniform vec3 u_pixel;
 uniform ivec2 u_texIndex;  // the coordinate set each stage reads
 uniform bool u_twoSets;
 out vec4 v_color;
@@ -58,7 +66,7 @@ out vec2 v_uv1;
 void main()
 {
     vec4 p = u_matrix * vec4(a_pos, 1.0);
-    gl_Position = vec4(p.x + p.w * u_halfPixel.x, -p.y + p.w * u_halfPixel.y, p.z * 2.0 - p.w, p.w);
+    gl_Position = vec4(p.x + p.w * u_pixel.x, u_pixel.z * p.y + p.w * u_pixel.y, p.z * 2.0 - p.w, p.w);
     v_color = a_color;
     vec2 second = u_twoSets ? a_uv1 : a_uv0;
     v_uv0 = u_texIndex.x == 1 ? second : a_uv0;
@@ -224,7 +232,7 @@ public:
     int Height() const override { return h; }
     int Format() const override { return format; }
     int w = 0, h = 0, format = 0;
-    GLuint renderbuffer = 0; // the back buffer's colour, or a depth buffer
+    GLuint renderbuffer = 0; // a depth surface's buffer; 0 for the window's own ones
     GLuint texture = 0;      // level 0 of a render-target texture
     bool isDepth = false;
 };
@@ -409,7 +417,7 @@ public:
     GfxTexture* FindTexture(uint32_t handle) override;
 
     GfxSurface* GetBackBuffer() override { return &m_backBuffer; }
-    GfxSurface* GetDepthStencilSurface() override { return m_autoDepth.renderbuffer ? &m_autoDepth : nullptr; }
+    GfxSurface* GetDepthStencilSurface() override { return m_params.enableAutoDepthStencil ? &m_autoDepth : nullptr; }
     int32_t SetRenderTarget(GfxSurface* color, GfxSurface* depth) override;
     GfxSurface* GetRenderTarget() override { return m_target; }
     int32_t BeginScene() override;
@@ -447,7 +455,7 @@ private:
     // use; null when it does not compile.
     struct Program {
         GLuint id = 0;
-        GLint uMatrix = -1, uHalfPixel = -1, uTexIndex = -1, uTwoSets = -1, uTfactor = -1, uAlphaRef = -1;
+        GLint uMatrix = -1, uPixel = -1, uTexIndex = -1, uTwoSets = -1, uTfactor = -1, uAlphaRef = -1;
     };
     Program* ProgramFor(uint64_t key);
     uint64_t ProgramKey() const;
@@ -456,6 +464,12 @@ private:
     bool ApplyDisplay(const GfxPresentParams& params);
     void ResetState();
     void BindTargetFramebuffer();
+    bool OnWindow() const { return m_target == &m_backBuffer; }
+    // Takes the window's drawable size; true when it changed.
+    bool UpdateDrawableSize();
+    // The GL rectangle (x, y, width, height) that the rectangle of the
+    // current target at (x, y) from its top left, w by h pixels, covers.
+    void TargetBox(int x, int y, int w, int h, GLint box[4]) const;
     // Brings GL in line with the state for a draw; false when no program can
     // draw it.
     bool ApplyDrawState();
@@ -476,10 +490,11 @@ private:
     GLuint m_vao = 0;
     GLuint m_samplers[GFX_STAGE_COUNT] = {};
     GLuint m_white = 0;
-    GLuint m_backFbo = 0;
     GLuint m_targetFbo = 0;
-    GlSurface m_backBuffer;
-    GlSurface m_autoDepth;
+    GlSurface m_backBuffer; // the window's framebuffer
+    GlSurface m_autoDepth;  // the window's depth buffer
+    int m_drawW = 0, m_drawH = 0;   // the window's drawable, in pixels
+    int m_fixedW = 0, m_fixedH = 0; // a drawable that keeps its first size (0: it follows the window)
     bool m_hasAnisotropy = false;
     float m_maxAnisotropy = 1.0f;
     int m_maxTextureSize = 0;
@@ -503,7 +518,7 @@ private:
     // What GL has now (-1: not known).
     bool m_matrixDirty = true, m_samplerDirty[GFX_STAGE_COUNT] = { true, true };
     bool m_viewportDirty = true, m_attribsDirty = true;
-    bool m_halfPixelDirty = true, m_texIndexDirty = true, m_twoSetsDirty = true;
+    bool m_pixelDirty = true, m_texIndexDirty = true, m_twoSetsDirty = true;
     uint32_t m_glTfactor = 0;
     int m_glAlphaRef = -1;
     int m_glBlend = -1, m_glDepthTest = -1, m_glCull = -1;
@@ -751,14 +766,8 @@ GlDevice::~GlDevice()
     m_gl.DeleteSamplers(GFX_STAGE_COUNT, m_samplers);
     if (m_white)
         m_gl.DeleteTextures(1, &m_white);
-    if (m_backFbo)
-        m_gl.DeleteFramebuffers(1, &m_backFbo);
     if (m_targetFbo)
         m_gl.DeleteFramebuffers(1, &m_targetFbo);
-    if (m_backBuffer.renderbuffer)
-        m_gl.DeleteRenderbuffers(1, &m_backBuffer.renderbuffer);
-    if (m_autoDepth.renderbuffer)
-        m_gl.DeleteRenderbuffers(1, &m_autoDepth.renderbuffer);
     // The desktop gets its own mode back as soon as the device goes.
     if (m_window->IsFullscreen())
         m_window->SetDisplay(false, 0, 0, 0);
@@ -861,7 +870,7 @@ GlDevice::Program* GlDevice::ProgramFor(uint64_t key)
     m_gl.UseProgram(id); // the caller makes it current and sets its uniforms
     m_current = nullptr;
     p.uMatrix = m_gl.GetUniformLocation(id, "u_matrix");
-    p.uHalfPixel = m_gl.GetUniformLocation(id, "u_halfPixel");
+    p.uPixel = m_gl.GetUniformLocation(id, "u_pixel");
     p.uTexIndex = m_gl.GetUniformLocation(id, "u_texIndex");
     p.uTwoSets = m_gl.GetUniformLocation(id, "u_twoSets");
     p.uTfactor = m_gl.GetUniformLocation(id, "u_tfactor");
@@ -881,7 +890,6 @@ bool GlDevice::Init(const GfxPresentParams& params)
     m_gl.GenSamplers(GFX_STAGE_COUNT, m_samplers);
     for (int s = 0; s < GFX_STAGE_COUNT; ++s)
         m_gl.BindSampler(GLuint(s), m_samplers[s]);
-    m_gl.GenFramebuffers(1, &m_backFbo);
     m_gl.GenFramebuffers(1, &m_targetFbo);
 
     // The texture of an empty stage: one opaque white pixel.
@@ -893,8 +901,8 @@ bool GlDevice::Init(const GfxPresentParams& params)
     m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     m_glTex[0] = m_white;
 
-    // A software rasteriser's anisotropic filter blurs pictures drawn one to
-    // one, where the original device drew them exactly; it is offered only by
+    // A software rasteriser's anisotropic filter blurs a picture drawn one
+    // texel to one pixel, which must come out exact; it is offered only by
     // hardware, and the engine falls back to linear filtering without it.
     const char* renderer = reinterpret_cast<const char*>(m_gl.GetString(GL_RENDERER));
     const bool software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
@@ -904,7 +912,17 @@ bool GlDevice::Init(const GfxPresentParams& params)
     if (m_hasAnisotropy)
         m_gl.GetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &m_maxAnisotropy);
     m_gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
-    m_gl.FrontFace(GL_CCW);
+
+    // SDL's offscreen driver gives the window a surface of the size it had
+    // when it was made and keeps it through later resizes, which it reports
+    // all the same; GL's first viewport is that surface.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "offscreen") == 0) {
+        GLint first[4] = {};
+        m_gl.GetIntegerv(GL_VIEWPORT, first);
+        m_fixedW = first[2];
+        m_fixedH = first[3];
+    }
 
     m_params = params;
     if (!ApplyDisplay(params) || !MakeBackBuffer())
@@ -927,31 +945,66 @@ bool GlDevice::ApplyDisplay(const GfxPresentParams& params)
 
 bool GlDevice::MakeBackBuffer()
 {
+    // The back buffer is the window's framebuffer: nothing to make, only
+    // what it must offer to check.
     const int w = m_params.backBufferWidth, h = m_params.backBufferHeight;
-    if (w <= 0 || h <= 0 || w > m_maxTextureSize || h > m_maxTextureSize)
+    GLint most[2] = {};
+    m_gl.GetIntegerv(GL_MAX_VIEWPORT_DIMS, most);
+    if (w <= 0 || h <= 0 || w > most[0] || h > most[1])
         return false;
-    if (!m_backBuffer.renderbuffer)
-        m_gl.GenRenderbuffers(1, &m_backBuffer.renderbuffer);
-    m_gl.BindRenderbuffer(GL_RENDERBUFFER, m_backBuffer.renderbuffer);
-    m_gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    int depthBits = 0;
+    if (m_params.enableAutoDepthStencil
+        && (SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) != 0 || depthBits <= 0)) {
+        std::fprintf(stderr, "OpenGL: the window has no depth buffer\n");
+        return false;
+    }
     m_backBuffer.w = w;
     m_backBuffer.h = h;
     m_backBuffer.format = m_params.backBufferFormat ? m_params.backBufferFormat : GFXFMT_X8R8G8B8;
-    if (m_params.enableAutoDepthStencil) {
-        if (!m_autoDepth.renderbuffer)
-            m_gl.GenRenderbuffers(1, &m_autoDepth.renderbuffer);
-        m_gl.BindRenderbuffer(GL_RENDERBUFFER, m_autoDepth.renderbuffer);
-        m_gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, w, h);
-        m_autoDepth.w = w;
-        m_autoDepth.h = h;
-    } else if (m_autoDepth.renderbuffer) {
-        m_gl.DeleteRenderbuffers(1, &m_autoDepth.renderbuffer);
-        m_autoDepth.renderbuffer = 0;
+    m_autoDepth.w = w;
+    m_autoDepth.h = h;
+    UpdateDrawableSize();
+    return true;
+}
+
+bool GlDevice::UpdateDrawableSize()
+{
+    int w = m_fixedW, h = m_fixedH;
+    if (w <= 0 || h <= 0)
+        SDL_GL_GetDrawableSize(m_window->Sdl(), &w, &h);
+    w = std::max(w, 0);
+    h = std::max(h, 0);
+    if (w == m_drawW && h == m_drawH)
+        return false;
+    m_drawW = w;
+    m_drawH = h;
+    return true;
+}
+
+void GlDevice::TargetBox(int x, int y, int w, int h, GLint box[4]) const
+{
+    if (!OnWindow()) {
+        // A render target's row 0 is GL's row 0.
+        box[0] = x;
+        box[1] = y;
+        box[2] = w;
+        box[3] = h;
+        return;
     }
-    m_gl.BindFramebuffer(GL_FRAMEBUFFER, m_backFbo);
-    m_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_backBuffer.renderbuffer);
-    m_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_autoDepth.renderbuffer);
-    return m_gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    int left = x, right = x + w, top = y, bottom = y + h;
+    if (m_drawW != m_backBuffer.w || m_drawH != m_backBuffer.h) {
+        // The back buffer stretched over the drawable; the edges round to
+        // the nearest pixel boundary, so neighbouring boxes stay seamless.
+        const double sx = double(m_drawW) / double(m_backBuffer.w), sy = double(m_drawH) / double(m_backBuffer.h);
+        left = int(std::lround(left * sx));
+        right = int(std::lround(right * sx));
+        top = int(std::lround(top * sy));
+        bottom = int(std::lround(bottom * sy));
+    }
+    box[0] = left;
+    box[1] = m_drawH - bottom;
+    box[2] = right - left;
+    box[3] = bottom - top;
 }
 
 void GlDevice::ResetState()
@@ -1023,6 +1076,7 @@ void GlDevice::Detach(GlResource* r, GlTexture* texture)
         m_target = &m_backBuffer;
         m_depth = GetDepthStencilSurface();
         BindTargetFramebuffer();
+        m_viewport = GfxViewport { 0, 0, m_backBuffer.w, m_backBuffer.h, 0, 1 };
     }
     if (auto* vb = dynamic_cast<GlVertexBuffer*>(r)) {
         if (m_stream == vb)
@@ -1168,16 +1222,20 @@ void GlDevice::BindTargetFramebuffer()
 {
     auto* color = static_cast<GlSurface*>(m_target);
     auto* depth = static_cast<GlSurface*>(m_depth);
-    if (color == &m_backBuffer) {
-        m_gl.BindFramebuffer(GL_FRAMEBUFFER, m_backFbo);
-        m_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-            depth ? depth->renderbuffer : 0);
+    if (OnWindow()) {
+        // The window's depth buffer comes with it.
+        m_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     } else {
         m_gl.BindFramebuffer(GL_FRAMEBUFFER, m_targetFbo);
         m_gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color ? color->texture : 0, 0);
         m_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
             depth ? depth->renderbuffer : 0);
     }
+    // A triangle's turn as the player sees it: in a render target y is
+    // turned around, and so is the turn GL sees.
+    m_gl.FrontFace(OnWindow() ? GL_CW : GL_CCW);
+    // The viewport's place in GL depends on the target.
+    m_viewportDirty = true;
 }
 
 int32_t GlDevice::SetRenderTarget(GfxSurface* color, GfxSurface* depth)
@@ -1186,6 +1244,10 @@ int32_t GlDevice::SetRenderTarget(GfxSurface* color, GfxSurface* depth)
     auto* d = dynamic_cast<GlSurface*>(depth);
     if (!c || c->isDepth || (c != &m_backBuffer && !c->texture) || (depth && (!d || !d->isDepth))
         || (d && (d->w < c->w || d->h < c->h)))
+        return GFX_ERR_INVALIDCALL;
+    // The window draws with its own depth buffer only, a render target with
+    // a depth surface of its own only.
+    if (d && (c == &m_backBuffer) != (d == &m_autoDepth))
         return GFX_ERR_INVALIDCALL;
     m_target = c;
     m_depth = d;
@@ -1215,18 +1277,10 @@ int32_t GlDevice::Present()
 {
     if (TestCooperativeLevel() == GFX_ERR_DEVICELOST)
         return GFX_ERR_DEVICELOST;
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(m_window->Sdl(), &dw, &dh);
-    if (dw > 0 && dh > 0) {
-        m_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
-        m_gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        const bool same = dw == m_backBuffer.w && dh == m_backBuffer.h;
-        // Row 0 of the back buffer is the top; the window's row 0 is its bottom.
-        m_gl.BlitFramebuffer(0, 0, m_backBuffer.w, m_backBuffer.h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
-            same ? GL_NEAREST : GL_LINEAR);
-        SDL_GL_SwapWindow(m_window->Sdl());
-        BindTargetFramebuffer();
-    }
+    SDL_GL_SwapWindow(m_window->Sdl());
+    // The window may have been resized since the last frame.
+    if (UpdateDrawableSize() && OnWindow())
+        m_viewportDirty = true;
     return GFX_OK;
 }
 
@@ -1250,11 +1304,19 @@ int32_t GlDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t stenci
         m_gl.ClearStencil(GLint(stencil));
     if (!mask)
         return GFX_OK;
-    // Only the viewport is cleared.
-    m_gl.Enable(GL_SCISSOR_TEST);
-    m_gl.Scissor(m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height);
+    // Only the viewport is cleared; a viewport over the whole target needs
+    // no scissor, and a clear without one is the quicker kind.
+    GLint box[4];
+    TargetBox(m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height, box);
+    const int fullW = OnWindow() ? m_drawW : m_target->Width(), fullH = OnWindow() ? m_drawH : m_target->Height();
+    const bool whole = box[0] <= 0 && box[1] <= 0 && box[0] + box[2] >= fullW && box[1] + box[3] >= fullH;
+    if (!whole) {
+        m_gl.Enable(GL_SCISSOR_TEST);
+        m_gl.Scissor(box[0], box[1], box[2], box[3]);
+    }
     m_gl.Clear(mask);
-    m_gl.Disable(GL_SCISSOR_TEST);
+    if (!whole)
+        m_gl.Disable(GL_SCISSOR_TEST);
     return GFX_OK;
 }
 
@@ -1270,17 +1332,29 @@ int32_t GlDevice::SetViewport(const GfxViewport& vp)
 
 bool GlDevice::ReadBackBuffer(std::vector<uint32_t>* pixels, int* width, int* height)
 {
-    if (!pixels || m_backBuffer.w <= 0)
+    // The frame is read from the buffer it was drawn into, after the swap
+    // too: the offscreen driver's surface is that one buffer, and the
+    // software rasteriser keeps it through the swap. A driver that hands
+    // the window a fresh buffer at the swap gives that buffer's contents.
+    const int w = m_drawW, h = m_drawH;
+    if (!pixels || w <= 0 || h <= 0)
         return false;
-    pixels->assign(size_t(m_backBuffer.w) * size_t(m_backBuffer.h), 0);
-    m_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
+    std::vector<uint32_t> rows(size_t(w) * size_t(h));
+    m_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     m_gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
-    m_gl.ReadPixels(0, 0, m_backBuffer.w, m_backBuffer.h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels->data());
-    BindTargetFramebuffer();
-    for (uint32_t& p : *pixels)
-        p |= 0xFF000000u;
-    *width = m_backBuffer.w;
-    *height = m_backBuffer.h;
+    m_gl.ReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    if (!OnWindow())
+        m_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_targetFbo);
+    // GL's row 0 is the window's bottom row.
+    pixels->resize(rows.size());
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* from = rows.data() + size_t(h - 1 - y) * size_t(w);
+        uint32_t* to = pixels->data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x)
+            to[x] = from[x] | 0xFF000000u;
+    }
+    *width = w;
+    *height = h;
     return m_gl.GetError() == GL_NO_ERROR;
 }
 
@@ -1429,7 +1503,7 @@ bool GlDevice::ApplyDrawState()
     if (program != m_current) {
         m_gl.UseProgram(program->id);
         m_current = program;
-        m_matrixDirty = m_halfPixelDirty = m_texIndexDirty = m_twoSetsDirty = true;
+        m_matrixDirty = m_pixelDirty = m_texIndexDirty = m_twoSetsDirty = true;
         m_glTfactor = ~rs[GFXRS_TEXTUREFACTOR];
         m_glAlphaRef = -1;
     }
@@ -1452,8 +1526,8 @@ bool GlDevice::ApplyDrawState()
         m_gl.DepthMask(zw ? GL_TRUE : GL_FALSE);
         m_glDepthMask = zw;
     }
-    // A triangle clockwise on the screen is counter-clockwise in the
-    // flipped target, GL's front face.
+    // The front face follows the target (BindTargetFramebuffer): a
+    // triangle clockwise on the screen is GL's front face on every target.
     uint32_t cull = rs[GFXRS_CULLMODE];
     Cap(GL_CULL_FACE, cull == GFXCULL_CW || cull == GFXCULL_CCW, &m_glCull);
     GLenum face = cull == GFXCULL_CW ? GL_FRONT : GL_BACK;
@@ -1488,14 +1562,19 @@ bool GlDevice::ApplyDrawState()
         m_matrixDirty = false;
     }
     if (m_viewportDirty) {
-        m_gl.Viewport(m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height);
+        GLint box[4];
+        TargetBox(m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height, box);
+        m_gl.Viewport(box[0], box[1], box[2], box[3]);
         m_gl.DepthRange(m_viewport.minZ, m_viewport.maxZ);
         m_viewportDirty = false;
-        m_halfPixelDirty = true;
+        m_pixelDirty = true;
     }
-    if (m_halfPixelDirty) {
-        m_gl.Uniform2f(program->uHalfPixel, 1.0f / float(m_viewport.width), 1.0f / float(m_viewport.height));
-        m_halfPixelDirty = false;
+    if (m_pixelDirty) {
+        // Half a pixel of the back buffer or the target, not of the drawable,
+        // so that a stretched picture moves as a whole.
+        const float ySign = OnWindow() ? 1.0f : -1.0f;
+        m_gl.Uniform3f(program->uPixel, 1.0f / float(m_viewport.width), -ySign / float(m_viewport.height), ySign);
+        m_pixelDirty = false;
     }
 
     for (int s = 0; s < GFX_STAGE_COUNT; ++s) {
@@ -1607,7 +1686,7 @@ public:
         }
         SDL_GLContext context = SDL_GL_CreateContext(window->Sdl());
         if (!context) {
-            std::fprintf(stderr, "OpenGL context: %s\n", SDL_GetError());
+            std::fprintf(stderr, "Quillmoor6: no OpenGL 3.3 core context could be made (%s)\n", SDL_GetError());
             SetResult(result, GFX_ERR_NOTAVAILABLE);
             return nullptr;
         }
@@ -1619,7 +1698,8 @@ public:
             gl.GetIntegerv(GL_MINOR_VERSION, &minor);
         }
         if (missing || major * 10 + minor < 33) {
-            std::fprintf(stderr, "OpenGL 3.3 is not available%s%s\n", missing ? ": no " : "", missing ? missing : "");
+            std::fprintf(stderr, "Quillmoor6: no OpenGL 3.3 core context: the driver gives OpenGL %d.%d%s%s\n",
+                int(major), int(minor), missing ? " without " : "", missing ? missing : "");
             SDL_GL_MakeCurrent(window->Sdl(), nullptr);
             SDL_GL_DeleteContext(context);
             SetResult(result, GFX_ERR_NOTAVAILABLE);

@@ -75,6 +75,7 @@
     X(PFNGLUNIFORM1FPROC, Uniform1f)                                    \
     X(PFNGLUNIFORM2IPROC, Uniform2i)                                    \
     X(PFNGLUNIFORM2FPROC, Uniform2f)                                    \
+    X(PFNGLUNIFORM3FPROC, Uniform3f)                                    \
     X(PFNGLUNIFORM4FPROC, Uniform4f)                                    \
     X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                      \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                  \
@@ -88,8 +89,7 @@
     X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                      \
     X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                \
     X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                      \
-    X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                \
-    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)
+    X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)
 
 // The anisotropic filtering extension's names (core only from 4.6).
 #ifndef GL_TEXTURE_MAX_ANISOTROPY

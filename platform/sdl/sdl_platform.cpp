@@ -263,6 +263,23 @@ bool SdlWindowSystem::PeekMessage(PlatformMessage* out)
         return false;
     *out = m_queue.front();
     m_queue.pop_front();
+    // The held keys follow the messages as they are taken, not as SDL
+    // delivered them: a whole batch is translated at once, and the flags of
+    // each event must be the state at that event.
+    switch (out->message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (out->key > 0 && out->key < 256)
+            m_held[out->key] = true;
+        break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        if (out->key > 0 && out->key < 256)
+            m_held[out->key] = false;
+        break;
+    default:
+        break;
+    }
     return true;
 }
 
@@ -407,18 +424,19 @@ void SdlWindowSystem::Translate(const SDL_Event& e)
         bool down = e.type == SDL_KEYDOWN;
         m.key = vk;
         m.scanCode = int(e.key.keysym.scancode);
-        m.repeat = down && (e.key.repeat != 0 || m_held[vk]);
-        m_held[vk] = down;
+        m.repeat = down && (e.key.repeat != 0 || m_translatedDown[vk]);
+        m_translatedDown[vk] = down;
         // The event's own modifiers: the live state is already past every
         // event read in this batch.
         bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
         bool sys = alt || vk == VK_F1 + 9; // Alt combinations and F10 are system keys
-        if (down) {
+        // Releases carry the key's character too, as the Windows
+        // translation gives it.
+        m.chr = Sdl_KeyToChar(e.key.keysym, vk);
+        if (down)
             m.message = sys ? WM_SYSKEYDOWN : WM_KEYDOWN;
-            m.chr = Sdl_KeyToChar(e.key.keysym, vk);
-        } else {
+        else
             m.message = (sys || vk == VK_MENU) ? WM_SYSKEYUP : WM_KEYUP;
-        }
         break;
     }
     case SDL_MOUSEMOTION:
@@ -460,10 +478,46 @@ void SdlWindowSystem::Translate(const SDL_Event& e)
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// True when the video driver in use was asked for by name (SDL_VIDEODRIVER,
+// in the environment or as a hint; it may list several, split by commas).
+bool DriverAskedFor(const char* driver)
+{
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!asked || !asked[0])
+        asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!asked || !driver)
+        return false;
+    const size_t n = std::strlen(driver);
+    for (const char* p = asked; *p;) {
+        const char* end = std::strchr(p, ',');
+        const size_t len = end ? size_t(end - p) : std::strlen(p);
+        if (len == n && SDL_strncasecmp(p, driver, n) == 0)
+            return true;
+        if (!end)
+            break;
+        p = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
 std::unique_ptr<Platform> SdlPlatform_Create()
 {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "SDL could not start: %s\n", SDL_GetError());
+        std::fprintf(stderr, "Quillmoor6: no display could be opened (%s)\n", SDL_GetError());
+        return nullptr;
+    }
+    // Without a display SDL falls back to drivers that show nothing; the
+    // game would run unseen. They serve only where they are asked for by
+    // name (the tests, a headless run).
+    if (HasNoDisplay() && !DriverAskedFor(SDL_GetCurrentVideoDriver())) {
+        std::fprintf(stderr,
+            "Quillmoor6: no display could be opened: neither an X11 nor a Wayland display is available "
+            "(is DISPLAY or WAYLAND_DISPLAY set?)\n");
+        SDL_Quit();
         return nullptr;
     }
     auto p = std::make_unique<SdlPlatform>();

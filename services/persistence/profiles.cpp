@@ -31,6 +31,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "platform/dialogs.h"
 #include "platform/platform.h"
 #include "services/resources/string_table.h"
 #include "services/resources/xml_helper.h"
@@ -42,6 +43,7 @@ namespace {
 const char kProfilesFile[] = "Profiles.dat";
 const char kStageListFile[] = "level\\levels.xml";
 const char kAsideSuffix[] = ".broken";
+const char kSavedBesideSuffix[] = ".saved";
 const int kMaxAsideNames = 99;
 
 void Log(const char* format, ...)
@@ -251,6 +253,31 @@ bool KeepAside(PlatformFiles& files, const std::string& path)
     return false;
 }
 
+// The first name of path + ".saved", ".saved2" ... that no file has; empty
+// when all are taken.
+std::string FreeNameBeside(PlatformFiles& files, const std::string& path)
+{
+    for (int n = 1; n <= kMaxAsideNames; ++n) {
+        std::string name = path + kSavedBesideSuffix;
+        if (n > 1)
+            name += std::to_string(n);
+        if (!files.Exists(name))
+            return name;
+    }
+    return std::string();
+}
+
+void TellSavedBeside(const std::string& path, const std::string& beside)
+{
+    std::string text = std::string("The player profiles file \"") + path
+        + "\" is damaged and could not be moved out of the way, so it is left as it is. "
+          "Your progress is saved in \""
+        + beside + "\" instead.";
+    std::fprintf(stderr, "Quillmoor6: %s\n", text.c_str());
+    if (g_platform && g_platform->dialogs)
+        g_platform->dialogs->MessageBox(text.c_str(), "Quillmoor6", MessageBoxIcon::Warning);
+}
+
 } // namespace
 
 CProfile::CProfile(const char* name_, int timedMode_)
@@ -309,12 +336,20 @@ void CProfiles::Load()
 
 void CProfiles::ReadProfiles(const TiXmlDocument& doc)
 {
+    // The active index counts the file's profile records, read or not, so
+    // that a dropped record does not shift it onto the one after it.
+    int fileActive = -1;
+    int records = 0;
+    std::vector<int> recordOf; // the file's record number of each profile read
     for (const TiXmlElement* e = doc.FirstChildElement(); e; e = e->NextSiblingElement()) {
         const char* kind = e->Value();
         if (std::strcmp(kind, "meta") == 0) {
             // A meta without a usable index changes nothing; reading goes on.
-            XmlAttrInt(e, "active", &m_activeIndex);
+            int active = 0;
+            if (XmlAttrInt(e, "active", &active))
+                fileActive = active;
         } else if (std::strcmp(kind, "profile") == 0) {
+            const int record = records++;
             std::unique_ptr<CProfile> p = ReadProfile(e);
             // A dropped record is lost at the next save unless the file is
             // kept aside; the records after it are read on.
@@ -323,9 +358,15 @@ void CProfiles::ReadProfiles(const TiXmlDocument& doc)
                 m_keepAside = true;
                 continue;
             }
+            recordOf.push_back(record);
             m_profiles.push_back(std::move(p));
         }
     }
+    m_activeIndex = -1;
+    for (size_t i = 0; i < recordOf.size(); ++i)
+        if (recordOf[i] == fileActive)
+            m_activeIndex = int(i);
+    // The named record was dropped, or names none: the first profile.
     if (!HasActive())
         m_activeIndex = m_profiles.empty() ? -1 : 0;
 }
@@ -339,12 +380,21 @@ void CProfiles::Save()
         return;
     PlatformFiles& files = *g_platform->files;
     if (m_keepAside) {
-        if (!KeepAside(files, path)) {
-            Log("Profiles: cannot keep %s aside; not saved", path.c_str());
-            return;
+        if (KeepAside(files, path)) {
+            m_keepAside = false;
+        } else if (m_savedBeside.empty()) {
+            // The damaged file cannot be moved and must not be written over;
+            // the progress goes beside it, and the player is told where.
+            m_savedBeside = FreeNameBeside(files, path);
+            if (m_savedBeside.empty()) {
+                Log("Profiles: cannot keep %s aside and no name beside it is free; not saved", path.c_str());
+                return;
+            }
+            TellSavedBeside(path, m_savedBeside);
         }
-        m_keepAside = false;
     }
+    if (!m_savedBeside.empty())
+        path = m_savedBeside;
 
     TiXmlDocument doc;
     doc.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));

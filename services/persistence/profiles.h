@@ -90,8 +90,13 @@ public:
     void ReadStageList(const TiXmlDocument& doc);
     // Writes "Profiles.dat" atomically: the old file stays whole when the
     // write fails. Does nothing when there is no profile. Failures are
-    // logged only.
+    // logged only. A damaged file that cannot be put aside is left alone;
+    // the profiles then go to a free name beside it for the rest of the
+    // run, and the player is told once (message box and stderr).
     void Save();
+    // Where the saves of this run go when that is not "Profiles.dat"
+    // (see Save); empty otherwise.
+    const std::string& SavedBesidePath() const { return m_savedBeside; }
 
     // The native path of "Profiles.dat": in the per-user folder, or in the
     // program folder when the per-user folder cannot be made. Empty without
@@ -268,6 +273,8 @@ private:
     // The file on disk was not read in full: keep it aside before the first
     // save replaces it.
     bool m_keepAside = false;
+    // The file beside a damaged "Profiles.dat" that could not be put aside.
+    std::string m_savedBeside;
 };
 
 extern CProfiles* g_profiles;

@@ -17,6 +17,8 @@
 #include "services/persistence/settings.h"
 
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
@@ -80,13 +82,30 @@ bool CSettings::Load()
 
 bool CSettings::Save()
 {
-    WriteInt("Audio", "SoundVol", SoundVol);
-    WriteInt("Audio", "MusicVol", MusicVol);
-    WriteInt("Graphics", "VideoModeW", VideoModeW);
-    WriteInt("Graphics", "VideoModeH", VideoModeH);
-    WriteInt("Graphics", "Fullscreen", Fullscreen ? 1 : 0);
-    WriteInt("Graphics", "Widescreen", Widescreen ? 1 : 0);
-    WriteInt("Graphics", "CustomCursor", CustomCursor ? 1 : 0);
+    if (m_path.empty())
+        return true;
+    // All seven keys go into the file in one rewrite, so that a crash
+    // half-way leaves the old file whole rather than a mix of old and new.
+    const struct {
+        const char* section;
+        const char* key;
+        int value;
+    } keys[] = {
+        { "Audio", "SoundVol", SoundVol },
+        { "Audio", "MusicVol", MusicVol },
+        { "Graphics", "VideoModeW", VideoModeW },
+        { "Graphics", "VideoModeH", VideoModeH },
+        { "Graphics", "Fullscreen", Fullscreen ? 1 : 0 },
+        { "Graphics", "Widescreen", Widescreen ? 1 : 0 },
+        { "Graphics", "CustomCursor", CustomCursor ? 1 : 0 },
+    };
+    char text[std::size(keys)][16];
+    std::vector<PlatformIniValue> values;
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        std::snprintf(text[i], sizeof(text[i]), "%d", keys[i].value);
+        values.push_back(PlatformIniValue { keys[i].section, keys[i].key, text[i] });
+    }
+    PlatformIni_WriteStrings(m_path, values);
     return true;
 }
 
@@ -151,7 +170,9 @@ void CSettings::ApplyPendingVideoMode()
     if (!CanWorkInWindowedMode)
         Fullscreen = true;
     g_engine->System_SetStateBool(ENGINE_WINDOWED, !Fullscreen);
-    if (!g_engine->ResetDevice() && Fullscreen) {
+    // Where no window is allowed there is nothing to fall back to: the
+    // notice would only come back every frame.
+    if (!g_engine->ResetDevice() && Fullscreen && CanWorkInWindowedMode) {
         g_engine->System_ShowWindowedFallback();
         Fullscreen = false;
         g_engine->System_SetStateBool(ENGINE_WINDOWED, true);

@@ -17,6 +17,7 @@
  */
 #include "services/resources/resource_cache.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -126,6 +127,7 @@ CResourceCache::CResourceCache() = default;
 CResourceCache::~CResourceCache()
 {
     m_bytes.clear();
+    m_copies.clear();
     m_textures.clear();
     // The font destructor frees its glyph image.
     m_fonts.clear();
@@ -209,6 +211,56 @@ CTexture* CResourceCache::LoadTexture(const char* name, bool mipmap)
     e.name = name;
     e.texture = std::make_unique<CTexture>(handle);
     e.mipmap = mipmap;
+    e.holders = 1;
+    return e.texture.get();
+}
+
+CTexture* CResourceCache::CopyTexture(const CTexture* picture)
+{
+    if (!picture || !picture->texture || !g_engine)
+        return nullptr;
+    const HTEXTURE source = picture->texture;
+    const int srcW = g_engine->Texture_GetWidth(source, false);
+    const int srcH = g_engine->Texture_GetHeight(source, false);
+    // A whole texture is copied whole (padding included, so its texture
+    // coordinates stay); a region only as large as itself.
+    int fromX = 0, fromY = 0, w = srcW, h = srcH;
+    if (picture->region) {
+        fromX = int(picture->x);
+        fromY = int(picture->y);
+        w = int(picture->width);
+        h = int(picture->height);
+    }
+    if (w <= 0 || h <= 0 || fromX < 0 || fromY < 0 || int64_t(fromX) + w > srcW || int64_t(fromY) + h > srcH)
+        return nullptr;
+    HTEXTURE copy = g_engine->Texture_Create(w, h);
+    if (!copy)
+        return nullptr;
+    const int dstW = g_engine->Texture_GetWidth(copy, false);
+    const int dstH = g_engine->Texture_GetHeight(copy, false);
+    uint32_t* from = g_engine->Texture_Lock(source, true);
+    uint32_t* to = from ? g_engine->Texture_Lock(copy, false) : nullptr;
+    if (!to) {
+        if (from)
+            g_engine->Texture_Unlock(source);
+        g_engine->Texture_Free(copy);
+        return nullptr;
+    }
+    const int rows = std::min(h, dstH), cols = std::min(w, dstW);
+    for (int row = 0; row < rows; ++row)
+        std::memcpy(to + size_t(row) * size_t(dstW), from + (size_t(fromY) + size_t(row)) * size_t(srcW) + size_t(fromX),
+                    size_t(cols) * 4);
+    g_engine->Texture_Unlock(copy);
+    g_engine->Texture_Unlock(source);
+
+    TextureEntry& e = m_copies.emplace_back();
+    e.texture = std::make_unique<CTexture>(copy, 0, 0, int(picture->width), int(picture->height), dstW, dstH);
+    e.texture->region = false;
+    e.texture->x = -1.0;
+    e.texture->y = -1.0;
+    e.texture->hasHotSpot = picture->hasHotSpot;
+    e.texture->hotX = picture->hotX;
+    e.texture->hotY = picture->hotY;
     e.holders = 1;
     return e.texture.get();
 }
@@ -310,6 +362,13 @@ void CResourceCache::ReleaseTexture(CTexture* texture)
 {
     if (!texture)
         return;
+    for (auto it = m_copies.begin(); it != m_copies.end(); ++it) {
+        if (it->texture.get() == texture) {
+            if (--it->holders <= 0)
+                m_copies.erase(it);
+            return;
+        }
+    }
     for (auto it = m_textures.begin(); it != m_textures.end(); ++it) {
         if (it->texture.get() != texture)
             continue;

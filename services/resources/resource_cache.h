@@ -54,6 +54,12 @@ public:
     // asked; the flag of the first request stays) or a texture-pack region.
     // Null when it does not load. Every call counts one holder.
     CTexture* GetTexture(const char* name, bool mipmap);
+    // A picture of the caller's own with the pixels of picture (for a
+    // texture-pack region, only the region's): a new texture that no
+    // request by name finds, so changing its pixels changes nobody else's
+    // picture. One holder; ReleaseTexture frees it. Null when picture is
+    // null or the copy cannot be made (no texture, a lock fails).
+    CTexture* CopyTexture(const CTexture* picture);
     // A font made by LoadFonts or CreateFont; never loaded on demand.
     CFont* GetFont(const char* name);
     // Particle descriptions; null when the description does not load.
@@ -100,6 +106,7 @@ private:
     std::list<SceneEntry> m_scenes;
     std::list<BytesEntry> m_bytes;
     std::list<TextureEntry> m_textures;
+    std::list<TextureEntry> m_copies; // CopyTexture's, found by pointer only
     std::list<FontEntry> m_fonts;
     std::list<DescEntry<CParticleDesc>> m_particleDescs;
     std::list<DescEntry<CCpsParticleDesc>> m_cpsDescs;

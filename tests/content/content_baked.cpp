@@ -8,8 +8,7 @@
 
 bool BakedContent::Baked()
 {
-    std::error_code ec;
-    return std::filesystem::exists(BinaryDir() + "/game/data.bin", ec);
+    return GameContentBaked();
 }
 
 bool BakedContent::Open(std::string* why)

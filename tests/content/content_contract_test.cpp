@@ -150,7 +150,7 @@ TEST(ContentContract, EveryAddressedIdExistsWithItsKind)
     std::string why;
     ASSERT_TRUE(content.Open(&why)) << why;
     std::vector<Row> rows;
-    std::string table = SourceDir() + "/tests/content/content_contract.txt";
+    std::string table = SourcePath("tests/content/content_contract.txt");
     ASSERT_TRUE(ReadTable(table, &rows, &why)) << why;
     ASSERT_FALSE(rows.empty());
 
@@ -168,11 +168,11 @@ TEST(ContentContract, EveryAddressedIdExistsWithItsKind)
         }
         std::string root = RootOf(*bytes);
         bool wantsWindow = r.wholeFile ? r.kind == "window" : kWidgetKinds.count(r.kind) > 0;
-        if (r.wholeFile && r.kind != "window") {
-            ADD_FAILURE() << where << ": \"-\" goes with the kind window only";
+        if (r.wholeFile && r.kind != "window" && r.kind != "layout") {
+            ADD_FAILURE() << where << ": \"-\" goes with the kinds window and layout only";
             continue;
         }
-        if (!wantsWindow && !kLayoutKinds.count(r.kind)) {
+        if (!wantsWindow && !r.wholeFile && !kLayoutKinds.count(r.kind)) {
             ADD_FAILURE() << where << ": the table names an unknown kind " << r.kind;
             continue;
         }
@@ -200,6 +200,8 @@ TEST(ContentContract, EveryAddressedIdExistsWithItsKind)
             EXPECT_TRUE(set->Load(r.file.c_str())) << where << ": the layout does not load";
             it = layouts.emplace(r.file, std::move(set)).first;
         }
+        if (r.wholeFile)
+            continue;
         // The loader skips an element whose picture, font or description is
         // missing, so a present element is one the screen can use.
         const CPictureElement* e = it->second->FindElement(r.id);

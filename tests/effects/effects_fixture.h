@@ -16,7 +16,7 @@
 // The whole text of a fixture description.
 inline std::string Fixture(const std::string& name)
 {
-    std::ifstream in(SourceDir() + "tests/fixtures/effects/" + name, std::ios::binary);
+    std::ifstream in(SourcePath("tests/fixtures/effects/" + name), std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();

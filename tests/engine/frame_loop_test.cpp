@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -79,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DtRulesTest,
         DtCase { "201 ms is a stall", 1000, 201, 0, 0.01f },
         DtCase { "a stall with a fixed step takes the step", 1000, 250, 30, 0.033f },
         DtCase { "16 ms steps wait for the fixed 33 ms", 1000, 16, 30, 0.033f },
-        DtCase { "the clock wraps from 0xFFFFFFF0 to 0x10", 0xFFFFFFF0u, 32, 0, 0.032f }));
+        DtCase { "the clock wraps from 0xFFFFFFF0 to 0x10", 0xFFFFFFF0u, 32, 0, 0.032f }),
+    NamedCase());
 
 TEST_F(FrameLoopTest, FixedStepWaitsWithSleeps)
 {
@@ -178,6 +180,160 @@ TEST_F(FrameLoopTest, ShutdownTwiceIsSafe)
     EXPECT_EQ(e->System_GetStateHwnd(ENGINE_HWND), nullptr);
 }
 
+// --- focus -----------------------------------------------------------------
+
+int g_focusLost = 0;
+int g_focusGained = 0;
+
+class FocusTest : public FrameLoopTest {
+protected:
+    void SetUp() override
+    {
+        FrameLoopTest::SetUp();
+        g_focusLost = g_focusGained = 0;
+        e = env.StartEngine();
+        ASSERT_NE(e, nullptr);
+        e->System_SetStateFunc(ENGINE_FOCUSLOSTFUNC, [] {
+            ++g_focusLost;
+            return false;
+        });
+        e->System_SetStateFunc(ENGINE_FOCUSGAINFUNC, [] {
+            ++g_focusGained;
+            return false;
+        });
+        e->System_SetStateFunc(ENGINE_FRAMEFUNC, TestFrame);
+    }
+
+    // Runs the loop; script runs once per round of the loop with the
+    // round's number (the clock moves 16 ms a round) and may end the run
+    // by returning true. Each frame's events are kept in frames.
+    void Run(const std::function<bool(int)>& script)
+    {
+        int round = 0;
+        bool stop = false;
+        env.Windows().idleHook = [&] {
+            env.Clock().Advance(16);
+            if (stop || script(++round)) {
+                stop = true;
+                env.Windows().PostQuit(0);
+            }
+        };
+        g_onFrame = [&] {
+            std::vector<engineInputEvent> events;
+            engineInputEvent ev;
+            while (e->Input_GetEvent(&ev))
+                events.push_back(ev);
+            frames.push_back({ round, events });
+            return false;
+        };
+        e->System_Start();
+    }
+
+    struct Frame {
+        int round;
+        std::vector<engineInputEvent> events;
+    };
+    Engine* e = nullptr;
+    std::vector<Frame> frames;
+};
+
+TEST_F(FocusTest, WhileInactiveTheLoopSleepsAndInputWaitsForTheNextFrame)
+{
+    HeadlessWindowSystem& w = env.Windows();
+    uint64_t sleptWhileAway = 0;
+    Run([&](int round) {
+        if (round == 2) {
+            // A press, then the focus goes, then the release and a held key.
+            w.MouseDown(1, 100, 100);
+            w.Activate(false);
+            w.MouseMove(110, 100);
+            w.MouseMove(120, 100);
+            w.MouseUp(1, 120, 100);
+            w.KeyDown(VK_A);
+            w.KeyDown(VK_A, true);
+            w.KeyDown(VK_A, true);
+            w.KeyUp(VK_A);
+        }
+        if (round == 3)
+            sleptWhileAway = env.Clock().slept;
+        if (round == 40) {
+            sleptWhileAway = env.Clock().slept - sleptWhileAway;
+            w.Activate(true);
+        }
+        return round == 45;
+    });
+    EXPECT_EQ(g_focusLost, 1);
+    EXPECT_EQ(g_focusGained, 1);
+    EXPECT_GE(sleptWhileAway, 36u) << "suspended rounds sleep 1 ms each";
+    for (const Frame& f : frames)
+        EXPECT_FALSE(f.round >= 3 && f.round < 40) << "a frame ran while inactive, in round " << f.round;
+
+    // The first frame after the focus is back gets what arrived meanwhile,
+    // the release of the button among it; the key's repeats and the mouse
+    // move overtaken by the next one are gone.
+    auto back = std::find_if(frames.begin(), frames.end(), [](const Frame& f) { return f.round >= 40; });
+    ASSERT_NE(back, frames.end());
+    std::vector<int> types;
+    for (const engineInputEvent& ev : back->events)
+        types.push_back(ev.type);
+    EXPECT_EQ(types, (std::vector<int> { INPUT_MBUTTONDOWN, INPUT_MOUSEMOVE, INPUT_MBUTTONUP, INPUT_KEYDOWN, INPUT_KEYUP }));
+    ASSERT_EQ(back->events.size(), 5u);
+    EXPECT_EQ(back->events[1].x, 120.0f);
+    EXPECT_EQ(back->events[2].key, 1);
+    EXPECT_EQ(back->events[3].key, VK_A);
+    EXPECT_EQ(back->events[3].flags & ENGINE_INP_REPEAT, 0);
+}
+
+TEST_F(FocusTest, DontSuspendKeepsTheFramesRunning)
+{
+    e->System_SetStateBool(ENGINE_DONTSUSPEND, true);
+    Run([&](int round) {
+        if (round == 2)
+            env.Windows().Activate(false);
+        if (round == 20)
+            env.Windows().Activate(false, true); // minimised: still inactive, no second call
+        return round == 30;
+    });
+    EXPECT_EQ(g_focusLost, 1);
+    EXPECT_EQ(g_focusGained, 0);
+    int whileAway = 0;
+    for (const Frame& f : frames)
+        if (f.round > 2)
+            ++whileAway;
+    EXPECT_GE(whileAway, 25);
+}
+
+// Presentation tied to vertical sync, on a device that does not wait for
+// it: the loop holds the frames to the display's 60 Hz itself.
+TEST_F(FrameLoopTest, VsyncWithoutADeviceThatWaitsIsPacedToTheRefreshRate)
+{
+    Engine* e = env.StartEngine();
+    ASSERT_NE(e, nullptr);
+    e->System_SetStateInt(ENGINE_FPS, ENGINE_FPS_VSYNC);
+    env.Windows().frameStepMs = 1; // the device presents at once
+    int frames = 0;
+    const uint32_t start = env.Clock().now;
+    g_onFrame = [&] { return env.Clock().now - start >= 1000; };
+    e->System_SetStateFunc(ENGINE_FRAMEFUNC, [] { return TestFrame(); });
+    e->System_SetStateFunc(ENGINE_RENDERFUNC, [] {
+        ++g_renders;
+        return false;
+    });
+    e->System_Start();
+    frames = g_renders;
+    EXPECT_GE(frames, 55);
+    EXPECT_LE(frames, 64) << "about one frame per refresh at 60 Hz";
+    EXPECT_GT(env.Clock().slept, 300u) << "the waiting is done asleep";
+
+    // A frame rate of its own is left alone.
+    g_renders = 0;
+    e->System_SetStateInt(ENGINE_FPS, 0);
+    const uint32_t again = env.Clock().now;
+    g_onFrame = [&] { return env.Clock().now - again >= 100; };
+    e->System_Start();
+    EXPECT_GT(g_renders, 90);
+}
+
 TEST(EngineCreate, OneObjectWithAReferenceCount)
 {
     HeadlessEnv env;
@@ -225,6 +381,18 @@ TEST(EngineStates, DefaultsAndSetOnlyStates)
     e->System_SetStateString(ENGINE_LOGFILE, "Quillmoor6.log");
     std::string log = e->System_GetStateString(ENGINE_LOGFILE);
     EXPECT_EQ(log.substr(log.size() - 15), "\\Quillmoor6.log");
+
+    // The title handed back from its own getter, whole or in part; a long
+    // one is cut at 255 characters.
+    e->System_SetStateString(ENGINE_TITLE, "Quillmoor 6");
+    e->System_SetStateString(ENGINE_TITLE, e->System_GetStateString(ENGINE_TITLE));
+    EXPECT_STREQ(e->System_GetStateString(ENGINE_TITLE), "Quillmoor 6");
+    e->System_SetStateString(ENGINE_TITLE, e->System_GetStateString(ENGINE_TITLE) + 6);
+    EXPECT_STREQ(e->System_GetStateString(ENGINE_TITLE), "oor 6");
+    e->System_SetStateString(ENGINE_TITLE, std::string(300, 't').c_str());
+    EXPECT_EQ(std::string(e->System_GetStateString(ENGINE_TITLE)), std::string(255, 't'));
+    e->System_SetStateString(ENGINE_TITLE, nullptr);
+    EXPECT_STREQ(e->System_GetStateString(ENGINE_TITLE), "");
     e->Release();
 }
 

@@ -97,15 +97,15 @@ TEST_F(GfxDeviceTest, LostDeviceDrawsNothingUntilItIsResetOnRequest)
     EXPECT_EQ(dev->misuses, 0) << dev->lastMisuse;
 }
 
-TEST_F(GfxDeviceTest, RestoreWaitIsBoundedAndRetriedInALaterFrame)
+TEST_F(GfxDeviceTest, RefusedResetFailsQuicklyAndIsRetriedInALaterFrame)
 {
     ASSERT_NE(Start(true), nullptr);
     dev->ReturnDevice();
     dev->Script().failResets = 1000;
     const uint32_t before = env.Clock().now;
-    EXPECT_TRUE(e->ResetDevice()); // the reset's own result is not the caller's
+    EXPECT_FALSE(e->ResetDevice()) << "a refused reset is the caller's to handle";
     const uint32_t waited = env.Clock().now - before;
-    EXPECT_LE(waited, 5000u) << "the wait for the device must end";
+    EXPECT_LE(waited, 100u) << "a refusal is not waited out";
     EXPECT_GT(dev->resetAttempts, 1);
     EXPECT_FALSE(Frame());
     EXPECT_FALSE(g_requests.empty()) << "the frame asks for another reset";

@@ -204,7 +204,7 @@ TEST_F(GfxTextureTest, SnapshotTakesTheFirstFreeNumber)
     ASSERT_TRUE(e->Gfx_BeginScene());
     e->Gfx_Clear(0xFF204080u);
     e->Gfx_EndScene();
-    e->System_Snapshot();
+    EXPECT_TRUE(e->System_Snapshot());
     ASSERT_TRUE(env.programDir.Exists("shot001.bmp"));
     EXPECT_EQ(env.programDir.Read("shot002.bmp"), "x");
     std::string file = env.programDir.Read("shot001.bmp");
@@ -215,8 +215,19 @@ TEST_F(GfxTextureTest, SnapshotTakesTheFirstFreeNumber)
     EXPECT_EQ(img.pixels[0], 0xFF204080u);
     EXPECT_EQ(img.pixels.back(), 0xFF204080u);
 
-    e->System_Snapshot("named.bmp");
+    EXPECT_TRUE(e->System_Snapshot("named.bmp"));
     EXPECT_TRUE(env.programDir.Exists("named.bmp"));
+}
+
+TEST_F(GfxTextureTest, SnapshotToAPathThatDoesNotFitFails)
+{
+    ASSERT_TRUE(e->Gfx_BeginScene());
+    e->Gfx_Clear(0);
+    e->Gfx_EndScene();
+    const std::string name(400, 'n');
+    EXPECT_FALSE(e->System_Snapshot((name + ".bmp").c_str()));
+    EXPECT_FALSE(e->System_Snapshot(("/tmp/" + name + ".bmp").c_str()));
+    EXPECT_STREQ(e->System_GetErrorMessage(), "System_Snapshot: path too long");
 }
 
 } // namespace

@@ -29,13 +29,13 @@ const WideCase kCases[] = {
     { "32:9, wider than 16:9", M(3840, 1080), { M(3840, 1080), M(1920, 1080), M(1366, 768) }, true, true,
         3840, 1080, 682, 0, 687 },
     // 1920 x 1080: kx 0.711458 > ky; (1080 - 1079.47) * 0.355729 = 0.19
-    { "16:9", M(1920, 1080), { M(1920, 1080), M(1366, 768) }, true, true, 1920, 1080, 0, 0, -5 },
+    { "16:9 desktop", M(1920, 1080), { M(1920, 1080), M(1366, 768) }, true, true, 1920, 1080, 0, 0, -5 },
     // 1280 x 1024: kx 1.067188; (1024 - 719.65) * 0.533594 = 162.40
-    { "5:4", M(1280, 1024), { M(1280, 1024), M(1024, 768) }, true, true, 1280, 1024, 0, 162, -167 },
+    { "5:4 desktop", M(1280, 1024), { M(1280, 1024), M(1024, 768) }, true, true, 1280, 1024, 0, 162, -167 },
     // 1680 x 1050: kx 0.813095; (1050 - 944.55) * 0.406548 = 42.87
-    { "16:10", M(1680, 1050), { M(1680, 1050), M(1366, 768) }, true, true, 1680, 1050, 0, 42, -47 },
+    { "16:10 desktop", M(1680, 1050), { M(1680, 1050), M(1366, 768) }, true, true, 1680, 1050, 0, 42, -47 },
     // 2560 x 1080: (2560 - 1920.94) * 0.355556 = 227.22
-    { "21:9", M(2560, 1080), { M(2560, 1080), M(1920, 1080) }, true, true, 2560, 1080, 227, 0, 232 },
+    { "21:9 desktop", M(2560, 1080), { M(2560, 1080), M(1920, 1080) }, true, true, 2560, 1080, 227, 0, 232 },
     { "1366 x 768 itself", M(1366, 768), { M(1366, 768), M(1024, 768) }, true, true, 1366, 768, 0, 0, -5 },
     // The desktop's mode is listed only at another rate: the search takes
     // 1920 x 1080 by its shape and centres the picture the same way.
@@ -107,7 +107,7 @@ TEST_P(WideScreenTable, ModeOffsetsBorderAndProjection)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, WideScreenTable, ::testing::ValuesIn(kCases),
-    [](const ::testing::TestParamInfo<WideCase>& info) { return "case" + std::to_string(info.index); });
+    NamedCase());
 
 TEST_F(GfxTest, PointMappingAtBothEdgesOfA21To9Display)
 {
@@ -124,6 +124,35 @@ TEST_F(GfxTest, PointMappingAtBothEdgesOfA21To9Display)
         EXPECT_NEAR(y, p.virtY, 1.0f) << "real y " << p.realY;
     }
     e->Gfx_ScalePointToScreen(nullptr, nullptr);
+}
+
+TEST_F(GfxTest, ClippingOffOnAFittedDisplayGivesTheFittedScreenBack)
+{
+    env.Windows().desktop = M(2560, 1080);
+    env.Windows().modes = { M(2560, 1080) };
+    ASSERT_NE(Start(true), nullptr);
+    ASSERT_TRUE(e->Gfx_BeginScene());
+    GfxViewport fitted;
+    dev->GetViewport(&fitted);
+    const GfxMatrix fittedProjection = dev->state.projection;
+    ASSERT_EQ(fitted.width, 2560);
+    ASSERT_EQ(fitted.height, 1080);
+
+    e->Gfx_SetClipping(100, 50, 300, 200);
+    GfxViewport vp;
+    dev->GetViewport(&vp);
+    EXPECT_EQ(vp.width, 300);
+    e->Gfx_SetClipping();
+    dev->GetViewport(&vp);
+    EXPECT_EQ(vp.x, 0);
+    EXPECT_EQ(vp.y, 0);
+    EXPECT_EQ(vp.width, 2560);
+    EXPECT_EQ(vp.height, 1080);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_FLOAT_EQ(dev->state.projection.m[r][c], fittedProjection.m[r][c]) << r << "," << c;
+    e->Gfx_EndScene();
+    EXPECT_EQ(dev->misuses, 0) << dev->lastMisuse;
 }
 
 TEST_F(GfxTest, WindowedPointMappingIsTheIdentity)

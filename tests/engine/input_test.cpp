@@ -78,6 +78,19 @@ TEST_F(InputTest, EventsComeFirstInFirstOutAndAnEmptyQueueLeavesTheRecord)
     EXPECT_FLOAT_EQ(events[1].x, 10) << "a key takes the stored mouse position";
     EXPECT_FLOAT_EQ(events[1].y, 20);
     EXPECT_EQ(events[2].type, INPUT_KEYUP);
+    EXPECT_EQ(events[2].chr, 'a') << "a release carries the key's character too";
+
+    // With Shift held, the press and the release both give the capital.
+    env.Windows().KeyDown(VK_SHIFT);
+    env.Windows().KeyPress('A');
+    env.Windows().KeyUp(VK_SHIFT);
+    events = Frame();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[1].chr, 'A');
+    EXPECT_EQ(events[2].type, INPUT_KEYUP);
+    EXPECT_EQ(events[2].chr, 'A');
+    EXPECT_EQ(events[2].flags & ENGINE_INP_SHIFT, ENGINE_INP_SHIFT);
+    EXPECT_EQ(events[3].flags & ENGINE_INP_SHIFT, 0) << "Shift's own release: Shift is up";
 
     engineInputEvent untouched;
     std::memset(&untouched, 0x5A, sizeof(untouched));
@@ -125,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Table, InputFlagTest,
         FlagCase { "alt_enter", { VK_MENU }, false, false, false, false, ENGINE_INP_ALT },
         FlagCase { "all_modifiers", { VK_SHIFT, VK_CONTROL, VK_MENU }, false, false, false, false, 7 },
         FlagCase { "toggles", {}, true, true, true, false, 8 | 16 | 32 },
-        FlagCase { "repeat_with_caps", {}, true, false, false, true, 8 | 64 }));
+        FlagCase { "repeat_with_caps", {}, true, false, false, true, 8 | 64 }),
+    NamedCase());
 
 TEST_F(InputTest, AHeldKeyGoesDownOnceAndThenRepeats)
 {

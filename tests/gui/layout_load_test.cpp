@@ -413,9 +413,9 @@ TEST_F(LayoutLoadTest, ExcludeInBoardCellsNeedsARunningBoard)
     Picture("mask.png", 400, 300);
     const char* layout = "<Texture id=\"1\" fname=\"mask.png\"><Exclude cx=\"1-2\" cy=\"3\"/></Texture>";
     CPicturesSet* without = NewSet(nullptr, Doc(layout).c_str());
-    auto* picture = static_cast<CTexture*>(without->GetElementObject(1));
-    const auto& pixels = engine.textures.at(picture->texture).pixels;
-    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), 0);
+    auto* whole = static_cast<CTexture*>(without->GetElementObject(1));
+    const auto& untouched = engine.textures.at(whole->texture).pixels;
+    EXPECT_EQ(std::count(untouched.begin(), untouched.end(), 0u), 0);
 
     // Cells of 40 by 30 from (100, 20).
     g_layoutCellRect = [](int c, int r, double* l, double* t, double* w, double* h) {
@@ -425,13 +425,61 @@ TEST_F(LayoutLoadTest, ExcludeInBoardCellsNeedsARunningBoard)
         *h = 30;
         return c >= 0 && r >= 0;
     };
-    NewSet(nullptr, Doc(layout).c_str());
+    CPicturesSet* with = NewSet(nullptr, Doc(layout).c_str());
     g_layoutCellRect = nullptr;
+    auto* picture = static_cast<CTexture*>(with->GetElementObject(1));
+    const auto& pixels = engine.textures.at(picture->texture).pixels;
     // Left 141, top 111, right 100 + 80 + 40 + 1 = 221, bottom 20 + 90 + 30 + 1 = 141.
     EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), 80 * 30);
     EXPECT_EQ(pixels[size_t(111) * 512 + 141], 0u);
     EXPECT_EQ(pixels[size_t(140) * 512 + 220], 0u);
     EXPECT_NE(pixels[size_t(141) * 512 + 221], 0u);
+    EXPECT_EQ(std::count(untouched.begin(), untouched.end(), 0u), 0) << "the first set's picture stays whole";
+}
+
+// Holes go into the set's own copy: whoever else shows the picture, now or
+// later, sees it whole, and the copy goes when the set does.
+TEST_F(LayoutLoadTest, ExcludeCutsACopyAndLeavesTheSharedPictureWhole)
+{
+    Picture("shared.png", 40, 20);
+    CTexture* shared = cache->GetTexture("shared.png", false);
+    ASSERT_NE(shared, nullptr);
+    size_t texturesBefore = engine.textures.size();
+    CPicturesSet* s = NewSet(nullptr, Doc("<Texture id=\"1\" fname=\"shared.png\" autoremove=\"1\">"
+                                          "<Exclude x=\"0\" y=\"0\" width=\"10\" height=\"10\"/></Texture>")
+                                          .c_str());
+    auto* own = static_cast<CTexture*>(s->GetElementObject(1));
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own, shared);
+    EXPECT_EQ(own->width, 40);
+    EXPECT_EQ(own->height, 20);
+    const auto& sharedPixels = engine.textures.at(shared->texture).pixels;
+    EXPECT_EQ(std::count(sharedPixels.begin(), sharedPixels.end(), 0u), 0);
+    const auto& ownPixels = engine.textures.at(own->texture).pixels;
+    EXPECT_EQ(std::count(ownPixels.begin(), ownPixels.end(), 0u), 100);
+    EXPECT_EQ(cache->GetTexture("shared.png", false), shared) << "a later request gets the whole picture";
+    cache->ReleaseTexture(shared);
+
+    sets.clear();
+    EXPECT_EQ(engine.textures.size(), texturesBefore) << "the copy is freed with the set";
+    EXPECT_EQ(cache->GetTexture("shared.png", false), shared);
+    cache->ReleaseTexture(shared);
+    cache->ReleaseTexture(shared);
+}
+
+TEST_F(LayoutLoadTest, ExcludeWithoutACopyCutsNothing)
+{
+    Picture("shared.png", 40, 20);
+    CTexture* shared = cache->GetTexture("shared.png", false);
+    engine.failLocks = true;
+    CPicturesSet* s = NewSet(nullptr, Doc("<Texture id=\"1\" fname=\"shared.png\">"
+                                          "<Exclude x=\"0\" y=\"0\" width=\"10\" height=\"10\"/></Texture>")
+                                          .c_str());
+    engine.failLocks = false;
+    EXPECT_EQ(s->GetElementObject(1), shared);
+    const auto& pixels = engine.textures.at(shared->texture).pixels;
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), 0);
+    cache->ReleaseTexture(shared);
 }
 
 TEST_F(LayoutLoadTest, IntRanges)

@@ -105,6 +105,25 @@ TEST_F(PicturesSetRuntimeTest, FadeOfTimeZeroReportsOnTheNextUpdate)
     EXPECT_EQ(other.codes, (std::vector<int> {MSG_SHOWN, MSG_CLOSED}));
 }
 
+// A dialog closed before its first update (Enter in the frame it opened)
+// never had any alpha to lose: it reports its closing all the same, once.
+TEST_F(PicturesSetRuntimeTest, AFadeOutBeforeTheSetShowedStillReportsClosed)
+{
+    CPicturesSet* s = NewSet(&owner);
+    s->FadeIn(0.5);
+    s->FadeOut(0.5);
+    s->Update(0.125f, true);
+    EXPECT_EQ(owner.codes, (std::vector<int> {MSG_CLOSED}));
+    s->Update(0.125f, true);
+    EXPECT_EQ(owner.codes, (std::vector<int> {MSG_CLOSED}));
+    // Faded in again before it reached 0: no report.
+    CPicturesSet* t = NewSet(&owner);
+    t->FadeOut(0.5);
+    t->FadeIn(0.5);
+    t->Update(0.125f, true);
+    EXPECT_EQ(owner.codes, (std::vector<int> {MSG_CLOSED}));
+}
+
 TEST_F(PicturesSetRuntimeTest, OwnerDeletesTheSetInsideItsHandlers)
 {
     // On MSG_CLOSED from an update.

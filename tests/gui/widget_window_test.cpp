@@ -126,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Table, WindowFileTest,
             false, 1 },
         FileCase { "a button without its pictures fails the window",
             "<window w=\"1366\" h=\"768\" id=\"5\"><button x=\"0\" y=\"0\" id=\"1\" normal=\"a.png\" light=\"b.png\" press=\"c.png\"/></window>",
-            false, 0 }));
+            false, 0 }),
+    NamedCase());
 
 TEST_F(WidgetWindowTest, EnterSendsOkThenTheKeyGoesToEveryEnabledWidget)
 {

@@ -5,16 +5,40 @@
  */
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "engine/engine.h"
 #include "platform/gfx_device.h"
 #include "platform/platform.h"
+#include "platform/window.h"
 #include "support/gfx_test_support.h"
 #include "support/test_support.h"
 
 namespace {
+
+// Starts the engine in a 1366 by 768 window on the platform, as the game
+// sets it up for drawing.
+void StartGlEngine(Platform* platform, Engine** out)
+{
+    g_platform = platform;
+    Engine* e = engineCreate(ENGINE_VERSION);
+    ASSERT_NE(e, nullptr);
+    g_engine = e;
+    *out = e;
+    e->System_SetStateBool(ENGINE_WINDOWED, true);
+    e->System_SetStateBool(ENGINE_USESOUND, false);
+    e->System_SetStateBool(ENGINE_SHOWSPLASH, false);
+    e->System_SetStateBool(ENGINE_ZBUFFER, true);
+    e->System_SetStateBool(ENGINE_ZTEST, false);
+    e->System_SetStateBool(ENGINE_TEXTUREFILTER, false); // anisotropic, as the game runs
+    e->System_SetStateInt(ENGINE_SCREENWIDTH, 1366);
+    e->System_SetStateInt(ENGINE_SCREENHEIGHT, 768);
+    ASSERT_TRUE(e->System_Initiate()) << e->System_GetErrorMessage();
+}
 
 class GlPixelTest : public ::testing::Test {
 protected:
@@ -22,19 +46,7 @@ protected:
     {
         s_platform = Platform_Create("sdl").release();
         ASSERT_NE(s_platform, nullptr);
-        g_platform = s_platform;
-        s_engine = engineCreate(ENGINE_VERSION);
-        ASSERT_NE(s_engine, nullptr);
-        g_engine = s_engine;
-        s_engine->System_SetStateBool(ENGINE_WINDOWED, true);
-        s_engine->System_SetStateBool(ENGINE_USESOUND, false);
-        s_engine->System_SetStateBool(ENGINE_SHOWSPLASH, false);
-        s_engine->System_SetStateBool(ENGINE_ZBUFFER, true);
-        s_engine->System_SetStateBool(ENGINE_ZTEST, false);
-        s_engine->System_SetStateBool(ENGINE_TEXTUREFILTER, false); // anisotropic, as the game runs
-        s_engine->System_SetStateInt(ENGINE_SCREENWIDTH, 1366);
-        s_engine->System_SetStateInt(ENGINE_SCREENHEIGHT, 768);
-        ASSERT_TRUE(s_engine->System_Initiate()) << s_engine->System_GetErrorMessage();
+        StartGlEngine(s_platform, &s_engine);
     }
     static void TearDownTestSuite()
     {
@@ -261,6 +273,89 @@ TEST_F(GlPixelTest, RenderTargetIsDrawnBackTheRightWayUp)
     e->Target_Free(target);
 }
 
+// A 64 by 32 picture at the top left of the screen or of a target, made of
+// what depends on the target's orientation and place: a clear and a quad
+// inside a clipping rectangle, culling, and a depth test.
+void DrawOrientationScene(Engine* e)
+{
+    e->Gfx_Clear(0xFFFF0000u);
+    e->Gfx_SetClipping(4, 2, 40, 20);
+    e->Gfx_Clear(0xFF00FF00u);
+    engineQuad over = MakeQuad(0, 0, 30, 30, 0xFF0000FFu);
+    e->Gfx_RenderQuad(&over);
+    e->Gfx_SetClipping();
+
+    // The quad's triangles turn clockwise on the screen.
+    GfxDevice* dev = nullptr;
+    ASSERT_TRUE(e->Gfx_GetDevice(&dev, nullptr));
+    dev->SetRenderState(GFXRS_CULLMODE, GFXCULL_CW);
+    e->Gfx_RestoreRenderState();
+    engineQuad culled = MakeQuad(48, 2, 6, 6, 0xFFFFFFFFu);
+    e->Gfx_RenderQuad(&culled);
+    ASSERT_TRUE(e->Gfx_GetDevice(&dev, nullptr));
+    dev->SetRenderState(GFXRS_CULLMODE, GFXCULL_CCW);
+    e->Gfx_RestoreRenderState();
+    engineQuad kept = MakeQuad(48, 10, 6, 6, 0xFFFFFFFFu);
+    e->Gfx_RenderQuad(&kept);
+
+    // The far quad drawn second stays behind the near one.
+    ASSERT_TRUE(e->Gfx_GetDevice(&dev, nullptr));
+    dev->SetRenderState(GFXRS_CULLMODE, GFXCULL_NONE);
+    ASSERT_EQ(dev->Clear(GFXCLEAR_ZBUFFER, 0, 1.0f, 0), GFX_OK);
+    dev->SetRenderState(GFXRS_ZENABLE, 1);
+    e->Gfx_RestoreRenderState();
+    engineQuad nearQuad = MakeQuad(48, 20, 8, 8, 0xFFFFFF00u, 0, BLEND_DEFAULT | BLEND_ZWRITE);
+    engineQuad farQuad = MakeQuad(52, 24, 8, 8, 0xFFFF00FFu, 0, BLEND_DEFAULT | BLEND_ZWRITE);
+    for (int i = 0; i < 4; ++i) {
+        nearQuad.v[i].z = 0.2f;
+        farQuad.v[i].z = 0.8f;
+    }
+    e->Gfx_RenderQuad(&nearQuad);
+    e->Gfx_RenderQuad(&farQuad);
+    ASSERT_TRUE(e->Gfx_GetDevice(&dev, nullptr));
+    dev->SetRenderState(GFXRS_ZENABLE, 0);
+    e->Gfx_RestoreRenderState();
+}
+
+TEST_F(GlPixelTest, TargetDrawnBackMatchesTheSamePictureOnTheScreen)
+{
+    HTARGET target = e->Target_Create(64, 32, true);
+    ASSERT_NE(target, 0u) << e->System_GetErrorMessage();
+    ASSERT_TRUE(e->Gfx_BeginScene(target));
+    DrawOrientationScene(e);
+    e->Gfx_EndScene();
+
+    ASSERT_TRUE(e->Gfx_BeginScene());
+    e->Gfx_Clear(0xFF000000u);
+    DrawOrientationScene(e);
+    engineQuad shown = MakeQuad(200, 300, 64, 32, 0xFFFFFFFFu, e->Target_GetTexture(target));
+    e->Gfx_RenderQuad(&shown);
+    e->Gfx_EndScene();
+    ReadBack();
+    e->Target_Free(target);
+
+    // The picture on the screen, where its pixels belong.
+    EXPECT_EQ(At(4, 2), 0x0000FFu);
+    EXPECT_EQ(At(29, 21), 0x0000FFu);
+    EXPECT_EQ(At(30, 21), 0x00FF00u);
+    EXPECT_EQ(At(43, 2), 0x00FF00u);
+    EXPECT_EQ(At(3, 2), 0xFF0000u);
+    EXPECT_EQ(At(4, 1), 0xFF0000u);
+    EXPECT_EQ(At(44, 21), 0xFF0000u);
+    EXPECT_EQ(At(29, 22), 0xFF0000u);
+    EXPECT_EQ(At(50, 4), 0xFF0000u) << "clockwise culled";
+    EXPECT_EQ(At(50, 12), 0xFFFFFFu) << "counter-clockwise culling keeps it";
+    EXPECT_EQ(At(53, 25), 0xFFFF00u) << "the near quad stays in front";
+    EXPECT_EQ(At(57, 29), 0xFF00FFu);
+    // The target drawn back shows every pixel of it the same.
+    int differing = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (At(200 + x, 300 + y) != At(x, y) && ++differing <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << " of the target";
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(GlPixelTest, TextureChangedUnderALockShowsAtTheNextDraw)
 {
     HTEXTURE t = Texture(4, 4, std::vector<uint32_t>(16, 0xFF202020u));
@@ -311,6 +406,105 @@ TEST_F(GlPixelTest, SnapshotIsTheBackBuffer)
     EXPECT_EQ(img.pixels[2 * 1366], 0xFF102030u);
     EXPECT_EQ(img.pixels[3], 0xFF102030u);
     EXPECT_EQ(img.pixels.back(), 0xFF102030u);
+}
+
+// SDL's offscreen driver keeps a window's surface at the size the window
+// was made with, whatever it is resized to later. Windows made at twice the
+// size asked for thus have a drawable twice the size of the back buffer,
+// as on a desktop scaled by two.
+class DoubledWindows : public PlatformWindowSystem {
+public:
+    explicit DoubledWindows(std::unique_ptr<PlatformWindowSystem> inner) : m_inner(std::move(inner)) {}
+    bool Register() override { return m_inner->Register(); }
+    void Unregister() override { m_inner->Unregister(); }
+    std::unique_ptr<PlatformWindow> CreateWindow(const char* title, const WindowPlacement& placement) override
+    {
+        WindowPlacement doubled = placement;
+        doubled.width *= 2;
+        doubled.height *= 2;
+        return m_inner->CreateWindow(title, doubled);
+    }
+    bool PeekMessage(PlatformMessage* out) override { return m_inner->PeekMessage(out); }
+    void PostMessage(const PlatformMessage& msg) override { m_inner->PostMessage(msg); }
+    bool IsKeyHeld(int vk) override { return m_inner->IsKeyHeld(vk); }
+    bool IsKeyToggled(int vk) override { return m_inner->IsKeyToggled(vk); }
+    void GetScreenSize(int* w, int* h) override { m_inner->GetScreenSize(w, h); }
+    void GetFrameMetrics(int* bw, int* bh, int* ch) override { m_inner->GetFrameMetrics(bw, bh, ch); }
+    bool GetDesktopMode(DisplayMode* mode) override { return m_inner->GetDesktopMode(mode); }
+    std::vector<DisplayMode> GetDisplayModes() override { return m_inner->GetDisplayModes(); }
+
+private:
+    std::unique_ptr<PlatformWindowSystem> m_inner;
+};
+
+class GlDoubledDrawableTest : public GlPixelTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_platform = Platform_Create("sdl").release();
+        ASSERT_NE(s_platform, nullptr);
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || std::strcmp(driver, "offscreen") != 0)
+            return; // only that driver's surfaces keep their first size
+        s_platform->windows = std::make_unique<DoubledWindows>(std::move(s_platform->windows));
+        StartGlEngine(s_platform, &s_engine);
+    }
+    void SetUp() override
+    {
+        if (!s_engine)
+            GTEST_SKIP() << "needs SDL's offscreen driver";
+        e = s_engine;
+    }
+};
+
+TEST_F(GlDoubledDrawableTest, TheBackBufferFillsTheDrawableTheRightWayUp)
+{
+    // A target whose top half is red, drawn back below.
+    HTARGET target = e->Target_Create(16, 8, false);
+    ASSERT_NE(target, 0u) << e->System_GetErrorMessage();
+    ASSERT_TRUE(e->Gfx_BeginScene(target));
+    e->Gfx_Clear(0xFF0000FFu);
+    engineQuad top = MakeQuad(0, 0, 16, 4, 0xFFFF0000u);
+    e->Gfx_RenderQuad(&top);
+    e->Gfx_EndScene();
+
+    ASSERT_TRUE(e->Gfx_BeginScene());
+    e->Gfx_Clear(0xFF000000u);
+    engineQuad small = MakeQuad(10, 20, 3, 2, 0xFFFF0000u);
+    e->Gfx_RenderQuad(&small);
+    e->Gfx_SetClipping(100, 100, 50, 30);
+    e->Gfx_Clear(0xFF808080u);
+    engineQuad clipped = MakeQuad(90, 90, 20, 20, 0xFF0000FFu);
+    e->Gfx_RenderQuad(&clipped);
+    e->Gfx_SetClipping();
+    engineQuad corner = MakeQuad(1360, 762, 6, 6, 0xFF00FF00u);
+    e->Gfx_RenderQuad(&corner);
+    engineQuad shown = MakeQuad(400, 400, 16, 8, 0xFFFFFFFFu, e->Target_GetTexture(target));
+    e->Gfx_RenderQuad(&shown);
+    e->Gfx_EndScene();
+    ReadBack();
+    e->Target_Free(target);
+
+    // Read back at the drawable's size, each back-buffer pixel two by two.
+    ASSERT_EQ(width, 2732);
+    ASSERT_EQ(height, 1536);
+    struct Probe {
+        int x, y;
+        uint32_t expected;
+    };
+    const Probe probes[] = {
+        { 20, 40, 0xFF0000u }, { 25, 43, 0xFF0000u }, { 19, 40, 0 }, { 26, 43, 0 }, { 20, 39, 0 }, { 20, 44, 0 },
+        // the clipping rectangle and the clear inside it
+        { 200, 200, 0x0000FFu }, { 219, 219, 0x0000FFu }, { 220, 219, 0x808080u }, { 299, 259, 0x808080u },
+        { 199, 200, 0 }, { 200, 199, 0 }, { 300, 259, 0 }, { 299, 260, 0 },
+        // the bottom right corner of the back buffer is the drawable's
+        { 2720, 1524, 0x00FF00u }, { 2731, 1535, 0x00FF00u }, { 2719, 1524, 0 }, { 2720, 1523, 0 },
+        // the target with its top at the top
+        { 810, 801, 0xFF0000u }, { 810, 805, 0xFF0000u }, { 810, 810, 0x0000FFu }, { 810, 814, 0x0000FFu },
+        { 799, 805, 0 }, { 810, 816, 0 },
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(At(p.x, p.y), p.expected) << "at " << p.x << "," << p.y;
 }
 
 } // namespace

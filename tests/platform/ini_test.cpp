@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Table, IniIntTest,
         IntCase { "", 77 },
         IntCase { "\"3\"", 3 },
         IntCase { "4294967297", 1 },
-        IntCase { "-2147483648", -2147483647 - 1 }));
+        IntCase { "-2147483648", -2147483647 - 1 }),
+    [](const ::testing::TestParamInfo<IntCase>& i) { return "value_" + TestCaseName(i.param.text); });
 
 TEST_F(IniTest, NamesIgnoreCaseAndTheFirstMatchCounts)
 {
@@ -174,6 +175,27 @@ TEST_F(IniTest, PathsAreMappedAndFailuresLeaveTheFileAlone)
         EXPECT_FALSE(PlatformIni_WriteString(Path(), r.section, r.key, r.value))
             << (r.section ? r.section : "(null)") << " / " << r.key << " / " << r.value;
     EXPECT_EQ(dir.Read("Settings.dat"), "[A]\nk=1\n");
+}
+
+TEST_F(IniTest, SeveralWritesGoInOneRewriteOrNotAtAll)
+{
+    dir.Write("Settings.dat", "; kept\n[Audio]\nSoundVol=1\n");
+    ASSERT_TRUE(PlatformIni_WriteStrings(Path(), {
+        { "Audio", "SoundVol", "40" },
+        { "Audio", "MusicVol", "62" },
+        { "Graphics", "Fullscreen", "0" },
+        { "audio", "soundvol", "41" },
+    }));
+    EXPECT_EQ(dir.Read("Settings.dat"), "; kept\n[Audio]\nSoundVol=41\nMusicVol=62\n[Graphics]\nFullscreen=0\n");
+
+    // One refused write refuses them all: the file stays as it was.
+    EXPECT_FALSE(PlatformIni_WriteStrings(Path(), {
+        { "Audio", "SoundVol", "7" },
+        { "Graphics", "Fullscreen", "1\n[Evil]" },
+    }));
+    EXPECT_EQ(PlatformIni_ReadInt(Path(), "Audio", "SoundVol", 0), 41);
+    EXPECT_TRUE(PlatformIni_WriteStrings(Path(), {}));
+    EXPECT_FALSE(PlatformIni_WriteStrings(Path("NoFolder/Settings.dat"), { { "A", "k", "1" } }));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SdlKeyTest,
         KeyCase { "ctrl_c", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL, 'C', 3 },
         KeyCase { "ctrl_shift_z", SDL_SCANCODE_Z, SDLK_z, KMOD_RCTRL | kShift, 'Z', 26 },
         KeyCase { "alt_a", SDL_SCANCODE_A, SDLK_a, KMOD_LALT, 'A', 'a' },
-        KeyCase { "7", SDL_SCANCODE_7, SDLK_7, 0, '7', '7' },
-        KeyCase { "0", SDL_SCANCODE_0, SDLK_0, 0, '0', '0' },
+        KeyCase { "digit_7", SDL_SCANCODE_7, SDLK_7, 0, '7', '7' },
+        KeyCase { "digit_0", SDL_SCANCODE_0, SDLK_0, 0, '0', '0' },
         KeyCase { "at_sign", SDL_SCANCODE_2, SDLK_2, kShift, '2', '@' },
         KeyCase { "exclamation", SDL_SCANCODE_1, SDLK_1, kShift, '1', '!' },
         KeyCase { "dollar", SDL_SCANCODE_4, SDLK_4, kShift, '4', '$' },
@@ -84,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SdlKeyTest,
         KeyCase { "dvorak_o", SDL_SCANCODE_S, SDLK_o, 0, 'O', 'o' },
         KeyCase { "azerty_digit_row", SDL_SCANCODE_1, SDLK_AMPERSAND, 0, '1', -1 },
         KeyCase { "cyrillic_letter", SDL_SCANCODE_F, SDL_Keycode(0x0430), 0, 'F', -1 },
-        KeyCase { "no_code", SDL_SCANCODE_F13, SDLK_F13, 0, 0, 0 }));
+        KeyCase { "no_code", SDL_SCANCODE_F13, SDLK_F13, 0, 0, 0 }),
+    NamedCase());
 
 // Events read in one batch keep the modifiers they were made with, though the
 // live state has moved on by the time they are translated.

@@ -230,7 +230,7 @@ TEST_F(FfmpegGraphTest, SetUpFailures)
 TEST_F(FfmpegGraphTest, BakedDemoClipDecodes)
 {
     std::string clip = BinaryDir() + "game/video/demo.avi";
-    if (!std::ifstream(clip).good())
+    if (!GameContentBaked())
         GTEST_SKIP() << "the content tree was not baked (Q6_CONTENT off)";
     RecordingRenderer r;
     ASSERT_EQ(Build(GamePath(clip), r), MEDIA_OK);

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SoundGainTest,
         GainCase { -30000, 0 } /* clamped to -10000 */),
     [](const ::testing::TestParamInfo<GainCase>& i) {
         int v = i.param.volume;
-        return (v < 0 ? "minus" + std::to_string(-v) : std::to_string(v));
+        return "volume_" + (v < 0 ? "minus" + std::to_string(-v) : std::to_string(v));
     });
 
 TEST_F(SoundMixerTest, VolumeIsClampedToItsRange)

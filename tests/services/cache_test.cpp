@@ -499,3 +499,40 @@ TEST(CacheOnDisk, FilesComeThroughTheEngineLoader)
     EXPECT_EQ(cache.GetBytes("LEVEL\\NOTES.TXT", true), bytes);
     EXPECT_EQ(CResourceCache::LoadTextFile("level\\missing.txt"), nullptr);
 }
+
+namespace {
+
+// A copy of a region holds the region's pixels only, in a texture of its
+// own that the cache frees on the release; the atlas is not touched.
+TEST_F(CacheTest, CopyOfARegionHoldsItsPixelsAlone)
+{
+    engine.AddFile("graph\\pack.png", FakeImage(100, 60));
+    engine.AddFile("graph\\pack.xml", std::string("<texpack file=\"graph\\pack.png\">"
+                                                  "<texture name=\"one\" x=\"10\" y=\"20\" w=\"30\" h=\"40\"/>"
+                                                  "</texpack>"));
+    ASSERT_TRUE(cache->LoadTexturePack("graph\\pack.xml"));
+    CTexture* one = cache->GetTexture("one", false);
+    ASSERT_NE(one, nullptr);
+    auto& atlas = engine.textures.at(one->texture).pixels;
+    for (size_t i = 0; i < atlas.size(); ++i)
+        atlas[i] = uint32_t(i); // pixel (x, y) of the 128-wide atlas holds y * 128 + x
+    CTexture* copy = cache->CopyTexture(one);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->region);
+    EXPECT_NE(copy->texture, one->texture);
+    EXPECT_EQ(copy->width, 30.0);
+    EXPECT_EQ(copy->height, 40.0);
+    EXPECT_FLOAT_EQ(copy->tx0, 0.0f);
+    EXPECT_FLOAT_EQ(copy->tx1, 1.0f);
+    const auto& pixels = engine.textures.at(copy->texture).pixels;
+    ASSERT_EQ(pixels.size(), 30u * 40u);
+    EXPECT_EQ(pixels[0], 20u * 128u + 10u);
+    EXPECT_EQ(pixels[39 * 30 + 29], 59u * 128u + 39u);
+    EXPECT_EQ(cache->GetTexture("one", false), one) << "the name still gives the region";
+    HTEXTURE handle = copy->texture;
+    cache->ReleaseTexture(copy);
+    EXPECT_EQ(engine.textureFrees[handle], 1);
+    EXPECT_EQ(cache->CopyTexture(nullptr), nullptr);
+}
+
+} // namespace

@@ -25,11 +25,10 @@ std::string ReadAll(const std::string& path)
     return ss.str();
 }
 
-// The hand-written golden file, found beside this source file.
+// The hand-written golden file.
 std::string Golden()
 {
-    std::filesystem::path here(__FILE__);
-    return ReadAll((here.parent_path().parent_path() / "fixtures/profiles/Profiles.dat").string());
+    return ReadAll(SourcePath("tests/fixtures/profiles/Profiles.dat"));
 }
 
 // Names of the files in a folder, sorted.
@@ -152,6 +151,30 @@ TEST_F(ProfilesTest, ActiveIndexIsRepairedWhenOutOfRange)
     }
 }
 
+TEST_F(ProfilesTest, ActiveIndexNamesTheFilesRecordWhenOneBeforeItIsDropped)
+{
+    // "active" counts the file's profile records; the second one is
+    // dropped (its name is taken), so the records after it move up.
+    const std::string three = "<profile name=\"a\" /><profile name=\"a\" level=\"7\" /><profile name=\"c\" />";
+    struct {
+        std::string text;
+        const char* active; // the name of the active profile
+    } cases[] = {
+        { "<meta active=\"2\" />" + three, "c" },
+        { three + "<meta active=\"2\" />", "c" },
+        { "<meta active=\"0\" />" + three, "a" },
+        // The named record is the dropped one: the first profile.
+        { "<meta active=\"1\" />" + three, "a" },
+        { "<meta active=\"1\" /><profile level=\"3\" /><profile name=\"x\" /><profile name=\"y\" />", "x" },
+        { "<meta active=\"2\" /><profile level=\"3\" /><profile name=\"x\" /><profile name=\"y\" />", "y" },
+    };
+    for (const auto& c : cases) {
+        WriteFile(c.text);
+        profiles.Load();
+        EXPECT_STREQ(profiles.GetActiveName(), c.active) << c.text;
+    }
+}
+
 TEST_F(ProfilesTest, ChildRecordsOutOfRangeAreIgnored)
 {
     LoadOne("",
@@ -212,14 +235,14 @@ TEST_F(ProfilesTest, BrokenRecordsAreSkippedAndTheFileKeptAside)
                              "<meta />\n"
                              "<profile level=\"9\" />\n"
                              "<profile name=\"a\" level=\"3\" />\n"
-                             "<meta active=\"1\" />\n"
+                             "<meta active=\"3\" />\n"
                              "<profile name=\"b\" level=\"4\" />\n";
     WriteFile(text);
     profiles.Load();
     ASSERT_EQ(profiles.GetProfileCount(), 2);
     EXPECT_EQ(profiles.GetProfile(0)->level, 2) << "the first of two equal names wins";
     EXPECT_EQ(profiles.GetProfile(1)->name, "b");
-    EXPECT_EQ(profiles.GetActiveIndex(), 1);
+    EXPECT_EQ(profiles.GetActiveIndex(), 1) << "the fourth record of the file is b";
 
     profiles.Save();
     EXPECT_EQ(env.userDir.Read("Quillmoor6/Profiles.dat.broken"), text);
@@ -253,6 +276,47 @@ TEST_F(ProfilesTest, UnparsableFileIsKeptAsideBeforeTheFirstSave)
     EXPECT_EQ(env.userDir.Read("Quillmoor6/Profiles.dat.broken2"), broken);
     EXPECT_TRUE(g_engineHooks.profileFileExists());
     g_engineHooks.profileFileExists = nullptr;
+}
+
+TEST_F(ProfilesTest, ADamagedFileThatCannotBePutAsideIsLeftAndTheProgressSavedBesideIt)
+{
+    const std::string broken = "<meta active=\"0\" />\n<profile name=\"lost\"";
+    WriteFile(broken);
+    // Every name it could be put aside under is taken.
+    env.userDir.Write("Quillmoor6/Profiles.dat.broken", "older");
+    for (int n = 2; n <= 99; ++n)
+        env.userDir.Write("Quillmoor6/Profiles.dat.broken" + std::to_string(n), "older");
+    env.userDir.Write("Quillmoor6/Profiles.dat.saved", "taken");
+    profiles.Load();
+    ASSERT_EQ(profiles.AddProfile("new", 0), 0);
+    profiles.SetActiveProfile(0);
+    profiles.AddCoins(5);
+
+    ::testing::internal::CaptureStderr();
+    profiles.Save();
+    profiles.AddCoins(7);
+    profiles.Save();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(ReadFile(), broken) << "the damaged file is not written over";
+    const std::string beside = env.userDir.File("Quillmoor6/Profiles.dat.saved2");
+    EXPECT_EQ(profiles.SavedBesidePath(), beside);
+    EXPECT_EQ(env.userDir.Read("Quillmoor6/Profiles.dat.saved"), "taken");
+    ASSERT_TRUE(env.userDir.Exists("Quillmoor6/Profiles.dat.saved2"));
+    // Both saves went there: the progress of the whole run is kept.
+    std::string text = env.userDir.Read("Quillmoor6/Profiles.dat.saved2");
+    TiXmlDocument doc;
+    ASSERT_TRUE(XmlParse(doc, text.data(), text.size())) << text;
+    const TiXmlElement* p = doc.FirstChildElement("profile");
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->Attribute("name"), "new");
+    EXPECT_EQ(XmlAttrInt(p, "CoinsCount", 0), 12);
+
+    // The player is told once, naming both files.
+    ASSERT_EQ(env.Dialogs().boxes.size(), 1u);
+    EXPECT_NE(env.Dialogs().boxes[0].text.find(FilePath()), std::string::npos) << env.Dialogs().boxes[0].text;
+    EXPECT_NE(env.Dialogs().boxes[0].text.find(beside), std::string::npos) << env.Dialogs().boxes[0].text;
+    EXPECT_NE(err.find(beside), std::string::npos) << err;
 }
 
 TEST_F(ProfilesTest, SaveWithoutProfilesWritesNothing)

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
@@ -267,4 +271,112 @@ TEST_F(Settings, AFailingResetInFullScreenFallsBackToAWindowAndSavesIt)
     CSettings next;
     next.Init();
     EXPECT_FALSE(next.Fullscreen);
+}
+
+// The display comes back but will not take the full-screen mode again (SDL
+// cannot set it, or the back buffer is larger than the device can make):
+// the frames that follow, as the game runs them, end in a window.
+TEST_F(Settings, ADeviceThatRefusesEveryFullScreenResetEndsInAWindow)
+{
+    settings.Init();
+    g_settings = &settings;
+    g_engineHooks.setVideoMode = Settings_SetVideoMode;
+    ASSERT_TRUE(g_engine->System_Initiate());
+    RecordingDevice* dev = Recording_Device();
+    ASSERT_NE(dev, nullptr);
+    ASSERT_FALSE(dev->params.windowed);
+    settings.Save();
+    dev->Script().refuseReset = [](const GfxPresentParams& p) { return !p.windowed; };
+    dev->LoseDevice();
+    dev->ReturnDevice();
+
+    uint32_t longest = 0;
+    int drawn = 0;
+    for (int frame = 0; frame < 5; ++frame) {
+        const uint32_t start = env.Clock().now;
+        // The end of the frame callback, then the render callback.
+        settings.ApplyPendingVideoMode();
+        if (g_engine->Gfx_BeginScene(0)) {
+            g_engine->Gfx_Clear(0);
+            g_engine->Gfx_EndScene();
+            ++drawn;
+        }
+        longest = std::max(longest, env.Clock().now - start);
+    }
+    g_engineHooks = EngineHooks();
+    EXPECT_GE(drawn, 3) << "the game draws again in a window within a few frames";
+    EXPECT_TRUE(dev->params.windowed);
+    EXPECT_FALSE(settings.Fullscreen);
+    EXPECT_TRUE(g_engine->System_GetStateBool(ENGINE_WINDOWED));
+    EXPECT_EQ(settings.ReadInt("Graphics", "Fullscreen", -1), 0);
+    ASSERT_EQ(env.Dialogs().boxes.size(), 1u) << "the player is told once";
+    EXPECT_EQ(env.Dialogs().boxes[0].caption, "Problem launching");
+    EXPECT_LE(longest, 1700u) << "no frame waits longer than one bounded restore";
+}
+
+// Every time "Settings.dat" is replaced, a new file is renamed onto its
+// name; a save that rewrote the file key by key would do that seven times,
+// and a crash in between would leave a mix of old and new values.
+TEST_F(Settings, ASaveReplacesTheFileOnce)
+{
+    settings.Init();
+    settings.Save();
+    const std::string folder = env.userDir.File("Quillmoor6");
+    int fd = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ASSERT_GE(inotify_add_watch(fd, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    settings.SoundVol = 12;
+    settings.Fullscreen = false;
+    settings.Save();
+    int replaced = 0;
+    alignas(inotify_event) char buf[4096];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof(buf));
+        if (n <= 0)
+            break;
+        for (char* p = buf; p < buf + n;) {
+            auto* ev = reinterpret_cast<inotify_event*>(p);
+            if ((ev->mask & IN_MOVED_TO) && ev->len && std::string(ev->name) == "Settings.dat")
+                ++replaced;
+            p += sizeof(inotify_event) + ev->len;
+        }
+    }
+    close(fd);
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(settings.ReadInt("Audio", "SoundVol", -1), 12);
+    EXPECT_EQ(settings.ReadInt("Graphics", "Fullscreen", -1), 0);
+}
+
+// On a desktop too small for a window there is nothing to fall back to: the
+// refused resets are tried again frame by frame, and nothing is shown or
+// saved over and over.
+TEST_F(Settings, WhereNoWindowIsAllowedARefusedResetShowsNoNoticeAgainAndAgain)
+{
+    settings.Init();
+    g_settings = &settings;
+    g_engineHooks.setVideoMode = Settings_SetVideoMode;
+    ASSERT_TRUE(g_engine->System_Initiate());
+    RecordingDevice* dev = Recording_Device();
+    ASSERT_NE(dev, nullptr);
+    CanWorkInWindowedMode = false;
+    dev->Script().refuseReset = [](const GfxPresentParams& p) { return !p.windowed; };
+    dev->LoseDevice();
+    dev->ReturnDevice();
+    uint32_t longest = 0;
+    for (int frame = 0; frame < 5; ++frame) {
+        const uint32_t start = env.Clock().now;
+        settings.ApplyPendingVideoMode();
+        if (g_engine->Gfx_BeginScene(0))
+            g_engine->Gfx_EndScene();
+        longest = std::max(longest, env.Clock().now - start);
+    }
+    g_engineHooks = EngineHooks();
+    EXPECT_TRUE(env.Dialogs().boxes.empty());
+    EXPECT_TRUE(settings.Fullscreen);
+    EXPECT_LE(longest, 200u);
+    // The display takes the mode again: the game draws again.
+    dev->Script().refuseReset = nullptr;
+    settings.ApplyPendingVideoMode();
+    ASSERT_TRUE(g_engine->Gfx_BeginScene(0));
+    g_engine->Gfx_EndScene();
 }

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PercentTest,
         PercentCase { 0, -10000, -10000 }, PercentCase { 150, 0, -1 }, PercentCase { -5, -3500, -3500 },
         PercentCase { -300, -10000, -10000 }, PercentCase { 2147483647, 0, -1 }, PercentCase { -2147483647, -10000, -10000 }),
     [](const ::testing::TestParamInfo<PercentCase>& i) {
-        return TestName((i.param.percent < 0 ? "minus" : "") + std::to_string(std::abs(i.param.percent)));
+        return TestName(std::string("percent_") + (i.param.percent < 0 ? "minus" : "") + std::to_string(std::abs(i.param.percent)));
     });
 
 TEST(PercentPair, ConvertsBoth)

@@ -136,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LogoTimelineTest,
         LogoInput { "a click while shown", 1.5, false, true },
         LogoInput { "a click during a fade-out", 2.5, false, false },
         LogoInput { "a click during the maker's fade-in", 3.5, false, false },
-        LogoInput { "a click while the maker's logo is shown", 5.0, false, true }));
+        LogoInput { "a click while the maker's logo is shown", 5.0, false, true }),
+    NamedCase());
 
 // ---------------------------------------------------------------------------
 // Loading screen

@@ -17,7 +17,7 @@ namespace {
 
 bool ContentBaked()
 {
-    return std::ifstream(BinaryDir() + "game/data.bin").good();
+    return GameContentBaked();
 }
 
 // The game on the headless platform with the baked content tree, as a new

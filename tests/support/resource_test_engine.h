@@ -66,7 +66,7 @@ public:
     const char* System_GetErrorMessage() override { return ""; }
     void System_Log(const char* format, ...) override;
     bool System_Launch(const char*) override { return false; }
-    void System_Snapshot(const char*) override {}
+    bool System_Snapshot(const char*) override { return false; }
     void System_SetStateBool(int, bool) override {}
     void System_SetStateFunc(int, engineCallback) override {}
     void System_SetStateHwnd(int, HWND) override {}

@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -95,14 +96,80 @@ Engine* HeadlessEnv::StartEngine()
     return e;
 }
 
+namespace {
+
+std::string FolderFrom(const char* variable, const char* configured)
+{
+    const char* s = std::getenv(variable);
+    std::string folder = s && s[0] ? s : configured;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+std::string Existing(const std::string& folder, const char* variable, const std::string& relative)
+{
+    std::string path = folder + relative;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+        ADD_FAILURE() << "test data not found: " << path << " (the folder " << folder << " comes from "
+                      << variable << " or from the build's configuration; run the test from its build tree "
+                      << "or set " << variable << ")";
+    }
+    return path;
+}
+
+} // namespace
+
 std::string SourceDir()
 {
-    const char* s = std::getenv("Q6_SOURCE_DIR");
-    return s ? std::string(s) + "/" : std::string("./");
+    return FolderFrom("Q6_SOURCE_DIR", Q6_CONFIGURED_SOURCE_DIR);
 }
 
 std::string BinaryDir()
 {
-    const char* s = std::getenv("Q6_BINARY_DIR");
-    return s ? std::string(s) + "/" : std::string("./");
+    return FolderFrom("Q6_BINARY_DIR", Q6_CONFIGURED_BINARY_DIR);
+}
+
+std::string SourcePath(const std::string& relative)
+{
+    return Existing(SourceDir(), "Q6_SOURCE_DIR", relative);
+}
+
+std::string BuildPath(const std::string& relative)
+{
+    return Existing(BinaryDir(), "Q6_BINARY_DIR", relative);
+}
+
+bool GameContentBaked()
+{
+    std::error_code ec;
+    BuildPath("");
+    return fs::exists(BinaryDir() + "game/data.bin", ec);
+}
+
+std::string TestCaseName(const std::string& label)
+{
+    std::string out;
+    bool gap = false;
+    for (size_t i = 0; i < label.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(label[i]);
+        const bool signOfNumber = (c == '-' || c == '+') && i + 1 < label.size()
+            && std::isdigit(static_cast<unsigned char>(label[i + 1]))
+            && (i == 0 || !std::isalnum(static_cast<unsigned char>(label[i - 1])));
+        if (!std::isalnum(c) && !signOfNumber) {
+            gap = true;
+            continue;
+        }
+        if (gap && !out.empty())
+            out += '_';
+        gap = false;
+        if (signOfNumber)
+            out += c == '-' ? "minus" : "plus";
+        else
+            out += char(c);
+    }
+    if (out.empty())
+        return label.empty() ? "empty" : "sign";
+    return out;
 }

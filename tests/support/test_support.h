@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/engine.h"
 #include "platform/headless/headless.h"
 
@@ -57,8 +59,35 @@ private:
     Engine* m_engine = nullptr;
 };
 
-// Source and build folders of the project (from the test environment).
+// Source and build folders of the project, each with a trailing slash:
+// Q6_SOURCE_DIR and Q6_BINARY_DIR from the test environment, else the
+// folders this build was configured with, so that a test program runs
+// outside ctest too.
 std::string SourceDir();
 std::string BinaryDir();
+
+// The path of something a test reads below the source or the build folder.
+// When it is not there, the running test fails with a message that names
+// it, rather than later on an empty read.
+std::string SourcePath(const std::string& relative);
+std::string BuildPath(const std::string& relative);
+// True when the build baked the demo content ("game/data.bin" in the build
+// folder); a build that bakes none (Q6_CONTENT off) gives false. A build
+// folder that is not there at all fails the running test, naming it.
+bool GameContentBaked();
+
+// A table case's label as a test name: letters and digits are kept, '-' and
+// '+' become "minus" and "plus", anything else one underscore between words;
+// "empty" for nothing. Names stay the same from build to build.
+std::string TestCaseName(const std::string& label);
+
+// For INSTANTIATE_TEST_SUITE_P: each case is named by its `name` member.
+struct NamedCase {
+    template <class Param>
+    std::string operator()(const ::testing::TestParamInfo<Param>& info) const
+    {
+        return TestCaseName(info.param.name);
+    }
+};
 
 #endif
