@@ -12,10 +12,12 @@
 
 #include <cstdio>
 
+#include "dialogs/hint.h"
 #include "engine/engine.h"
 #include "gui/pictures_set.h"
 #include "minigames/hog_ftd/hog_ftd_local.h"
 #include "services/media/sound_manager.h"
+#include "services/persistence/profiles.h"
 #include "services/resources/texture.h"
 #include "services/resources/xml_helper.h"
 
@@ -27,12 +29,14 @@ namespace {
 
 constexpr int kPictureZ = 50, kBurstZ = 70;
 constexpr double kResolveTime = 1.0;
+// The first level shows how to play this long after the start.
+constexpr double kTutorialDelay = 1.5;
 constexpr int kMaxLevel = 11;
 
 } // namespace
 
 CFtd::CFtd()
-    : CPictureGame(Config {"dialogs\\ftd.xml", 1116, kMaxLevel, 1142.0, 723.0, 1297.0, 720.0})
+    : CPictureGame(Config {"dialogs\\ftd.xml", 1116, kMaxLevel, 1142.0, 723.0, 1297.0, 720.0, true})
 {
 }
 
@@ -141,7 +145,7 @@ int CFtd::RemainingCount() const
 
 void CFtd::OnMouseDown(double x, double y)
 {
-    if (!AcceptsSearch() || IsOnButton(x, y))
+    if (!AcceptsSearch() || hint || IsOnButton(x, y))
         return;
     for (int k = 0; k < itemCount; ++k) {
         if (itemState[k] != ITEM_TO_FIND)
@@ -232,13 +236,17 @@ void CFtd::Update(float dtf)
 {
     double dt = dtf;
     elapsed += dt;
+    if (!m_tutorialShown && level == 1 && elapsed >= kTutorialDelay) {
+        m_tutorialShown = true;
+        if (!hint && AcceptsSearch() && !g_profiles->AreHintsOff())
+            OpenHint("Hints\\hog_find_the_difference.xml", 0);
+    }
     UpdateClosing();
     UpdateCharge(dt);
     UpdateSpark(dt);
     UpdateDifferences(dt);
     UpdateCompletion();
-    if (idleClock >= 0)
-        idleClock += dt;
+    UpdateIdle(dt);
     layout->SetText(ID_TEXT_1, "");
     std::snprintf(m_remainingText, sizeof m_remainingText, "%d", RemainingCount());
     layout->SetText(ID_TEXT_2, m_remainingText);

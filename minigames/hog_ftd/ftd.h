@@ -65,6 +65,7 @@ private:
     void UpdateDifferences(double dt);
 
     char m_remainingText[16] = "";
+    bool m_tutorialShown = false;
 };
 
 // The running find-the-difference game, null when there is none.

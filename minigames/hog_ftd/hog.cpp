@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "dialogs/hint.h"
 #include "effects/curve_mover.h"
 #include "engine/engine.h"
 #include "gui/pictures_set.h"
@@ -65,7 +66,7 @@ bool HogProbeHit(const uint32_t* texels, int texW, int texH, int left, int top, 
 }
 
 CHog::CHog()
-    : CPictureGame(Config {"dialogs\\hog.xml", 1112, kMaxLevel, 1147.0, 724.0, 1235.0, 750.0})
+    : CPictureGame(Config {"dialogs\\hog.xml", 1112, kMaxLevel, 1147.0, 724.0, 1235.0, 750.0, false})
 {
 }
 
@@ -182,10 +183,14 @@ bool CHog::Probe(const CHogObject& o, double x, double y, bool* hit) const
 
 void CHog::OnMouseDown(double x, double y)
 {
-    if (!AcceptsSearch())
+    if (!AcceptsSearch() || (hint && hint->mode == 0))
         return;
     if ((kHintAreaLeft < x && x < 1366 && kHintAreaTop < y && y < 768) || IsOnButton(x, y))
         return;
+    // The first level's tutorial asks for its fourth object; a level with
+    // fewer objects holds none back (else nothing could be found).
+    bool tutorial = level == 1 && hint && hint->mode == 1 && !m_tutorialDone;
+    int tutorialObject = tutorial && itemCount > kTutorialObject ? kTutorialObject : -1;
     bool remaining = false;
     for (int k = 0; k < itemCount; ++k) {
         if (itemState[k] != ITEM_TO_FIND)
@@ -199,7 +204,13 @@ void CHog::OnMouseDown(double x, double y)
         if (!Probe(o, x, y, &hit))
             return;
         if (hit) {
+            if (tutorialObject >= 0 && k != tutorialObject)
+                return;
             Find(k);
+            if (tutorial) {
+                m_tutorialDone = true;
+                hint->Hide();
+            }
             return;
         }
     }
@@ -310,6 +321,11 @@ void CHog::OnEverythingDone()
 void CHog::Update(float dtf)
 {
     double dt = dtf;
+    if (!m_started) {
+        m_started = true;
+        if (level == 1)
+            OpenHint("Hints\\hog_click_to_item.xml", 1);
+    }
     elapsed += dt;
     UpdateClosing();
     UpdateCharge(dt);
@@ -323,8 +339,7 @@ void CHog::Update(float dtf)
             OpenCompleteDialog();
         }
     }
-    if (idleClock >= 0)
-        idleClock += dt;
+    UpdateIdle(dt);
     std::snprintf(m_coinsText, sizeof m_coinsText, "%d", g_profiles->GetCoins());
     layout->SetText(ID_TEXT_1, m_coinsText);
 }

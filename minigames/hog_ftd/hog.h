@@ -52,6 +52,8 @@ public:
         ID_FINISH_2 = 36,
         ID_FINISH_3 = 37,
     };
+    // The object the first level's tutorial hint asks for.
+    static constexpr int kTutorialObject = 3;
     // Presses inside the hint area (1150 < x < 1366, 722 < y < 768) are not searches.
     static constexpr double kHintAreaLeft = 1150, kHintAreaTop = 722;
 
@@ -82,6 +84,8 @@ private:
     void UpdateObjects(double dt);
 
     CSoundSample* m_clickSample = nullptr;
+    bool m_started = false;
+    bool m_tutorialDone = false;
     bool m_dialogOpened = false;
     char m_coinsText[16] = "";
 };

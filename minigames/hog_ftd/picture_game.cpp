@@ -19,6 +19,7 @@
 
 #include <cstdio>
 
+#include "dialogs/hint.h"
 #include "effects/beam_particle_system.h"
 #include "effects/flying_spark.h"
 #include "effects/particle_system.h"
@@ -53,6 +54,7 @@ CPictureGame::~CPictureGame()
     // The layouts draw the pictures: they go first, then the pictures go
     // back to the cache, each once.
     hintSpark.reset();
+    hint.reset();
     skipDialog.reset();
     completeDialog.reset();
     layout.reset();
@@ -231,6 +233,28 @@ void CPictureGame::UpdateCompletion()
     OnEverythingDone();
 }
 
+void CPictureGame::OpenHint(const char* file, int mode)
+{
+    hint = std::make_unique<CHint>();
+    hint->Show(this, file, mode);
+}
+
+void CPictureGame::UpdateIdle(double dt)
+{
+    if (level != 1 || idleClock < 0)
+        return;
+    // Nobody is stuck while a hint or a dialog is up, or once the game is over.
+    if (hint || skipDialog || completeDialog || completed || closing) {
+        idleClock = 0;
+        return;
+    }
+    idleClock += dt;
+    if (idleClock > kIdleHintTime && (!m_config.idleHintNeedsHints || !g_profiles->AreHintsOff())) {
+        OpenHint("Hints\\ftd_hint_stuck.xml", 0);
+        idleClock = -1;
+    }
+}
+
 void CPictureGame::OpenCompleteDialog()
 {
     if (completeDialog)
@@ -254,8 +278,12 @@ void CPictureGame::UpdateClosing()
 
 void CPictureGame::OnMessage(int code, CPicturesSet* sender)
 {
-    if (!sender)
+    if (!sender) {
+        // The hint pop-up has faded out.
+        if (code == HINT_CLOSED || code == HINT_CLOSED_WAITING)
+            hint.reset();
         return;
+    }
     if (sender == completeDialog.get()) {
         if (code == 1) {
             completeDialog->FadeOut(-1);

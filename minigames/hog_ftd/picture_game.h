@@ -23,6 +23,7 @@
 
 class CBeamParticleDesc;
 class CFlyingSpark;
+class CHint;
 class CParticleDesc;
 class CPicturesSet;
 class CSoundSample;
@@ -66,8 +67,11 @@ public:
     CPictureGame(const CPictureGame&) = delete;
     CPictureGame& operator=(const CPictureGame&) = delete;
 
-    // The layouts' and dialogs' element ids; the hint's 531 / 532.
+    // The layouts' and dialogs' element ids; the hint pop-up's report.
     void OnMessage(int code, CPicturesSet* sender) override;
+
+    // Seconds without a find before the first level offers its idle hint.
+    static constexpr double kIdleHintTime = 20.0;
 
     // The player left through the skip dialog (read by the director).
     bool skippedFlag = false;
@@ -78,6 +82,7 @@ public:
     std::unique_ptr<CPicturesSet> layout;
     std::unique_ptr<CPicturesSet> completeDialog;
     std::unique_ptr<CPicturesSet> skipDialog;
+    std::unique_ptr<CHint> hint; // the open tutorial or idle hint
     int level = 0;
     int itemCount = 0; // slots in use, at most kMaxItems
     int itemState[kMaxItems] = {};
@@ -97,6 +102,7 @@ protected:
         int maxLevel;           // levels are held inside 1 .. maxLevel
         double meterX, meterY;  // where the meter's spark sits at charge 0
         double sparkX, sparkY;  // where the hint spark starts
+        bool idleHintNeedsHints; // the idle hint only with tutorial hints on
     };
     explicit CPictureGame(const Config& config);
 
@@ -126,6 +132,11 @@ protected:
     void UpdateSpark(double dt);
     void UpdateCompletion();
     void UpdateClosing();
+    // The first level's idle hint: after kIdleHintTime seconds without a
+    // find, while nothing else is open.
+    void UpdateIdle(double dt);
+    // Opens a tutorial hint (replacing one that is open).
+    void OpenHint(const char* file, int mode);
     // Opens the complete dialog, faded in with its own time.
     void OpenCompleteDialog();
     // The hint button.
@@ -138,8 +149,8 @@ protected:
     CTexture* GetPicture(const char* name);
     // A 1500-beam burst with the item burst description at (x, y).
     void AddBurst(int id, double x, double y, int z);
-    // True while the player may search: no dialog is open and the screen
-    // is not closing.
+    // True while the player may search: neither the complete nor the skip
+    // dialog is open and the screen is not closing.
     bool AcceptsSearch() const;
     // True when (x, y) lies on one of the layout's buttons: the press is the
     // button's, not a search (and never a miss).

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/hint.h"
 #include "minigames/hog_ftd/ftd.h"
 #include "minigames/hog_ftd_fixture.h"
 
@@ -139,6 +140,41 @@ TEST_F(FtdTest, SkippingMarksTheGameEnded)
     EXPECT_EQ(ftd.codes, std::vector<int>{1116});
     EXPECT_TRUE(ftd.skipped);
     EXPECT_EQ(profiles.GetProfile(0)->hogCompleted, 0);
+}
+
+TEST_F(FtdTest, TheFirstPictureShowsHowToPlayWhenHintsAreOn)
+{
+    Level(1, Difference(100, 100) + Difference(400, 500));
+    for (bool hintsOn : {true, false}) {
+        SCOPED_TRACE(hintsOn ? "hints on" : "hints off");
+        profiles.SetEnabledHints(hintsOn);
+        CFtd& game = StartFtd(1);
+        Run(1.4);
+        EXPECT_EQ(game.hint, nullptr);
+        Run(0.2);
+        if (!hintsOn) {
+            EXPECT_EQ(game.hint, nullptr);
+            Run(25);
+            EXPECT_EQ(game.hint, nullptr) << "no idle hint with hints off";
+            ftd.screen.reset();
+            continue;
+        }
+        ASSERT_NE(game.hint, nullptr);
+        EXPECT_EQ(game.hint->file, "Hints\\hog_find_the_difference.xml");
+        game.OnMouseDown(120, 115); // no search under the hint
+        EXPECT_EQ(game.foundCount, 0);
+        Run(1.2);
+        game.hint->OnMessage(MSG_DONE, game.hint->layout.get()); // a click on it
+        Run(1.0);
+        EXPECT_EQ(game.hint, nullptr);
+        // Twenty seconds without a find bring the idle hint.
+        Run(18.0);
+        EXPECT_EQ(game.hint, nullptr);
+        Run(2.5);
+        ASSERT_NE(game.hint, nullptr);
+        EXPECT_EQ(game.hint->file, "Hints\\ftd_hint_stuck.xml");
+        ftd.screen.reset();
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/hint.h"
 #include "minigames/hog_ftd/hog.h"
 #include "minigames/hog_ftd_fixture.h"
 
@@ -202,16 +203,67 @@ TEST_F(HogTest, ObjectsWithoutAPictureAreLeftOut)
     EXPECT_EQ(game.objects[0].xh, 600);
 }
 
+TEST_F(HogTest, TheFirstLevelsTutorialAsksForTheFourthObject)
+{
+    std::string objects;
+    for (int k = 0; k < 5; ++k)
+        objects += Object("cup.png", 100 + 150 * k, 300, 1250, 60 + 60 * k);
+    Level(1, objects);
+    CHog& game = StartHog(1);
+    Frame(1.0 / 64);
+    ASSERT_NE(game.hint, nullptr);
+    EXPECT_EQ(game.hint->mode, 1);
+    EXPECT_EQ(game.hint->file, "Hints\\hog_click_to_item.xml");
+    Run(1.5);
+    PressObject(game, 0);
+    EXPECT_EQ(game.itemState[0], CHog::ITEM_TO_FIND);
+    PressObject(game, 3);
+    EXPECT_EQ(game.itemState[3], CHog::ITEM_FOUND);
+    // The tutorial is over once its object is found: the rest may be found
+    // while its hint fades, and the hint goes when it has faded.
+    PressObject(game, 0);
+    EXPECT_EQ(game.itemState[0], CHog::ITEM_FOUND);
+    Run(1.0);
+    EXPECT_EQ(game.hint, nullptr);
+}
+
 TEST_F(HogTest, TheFirstLevelWithFewerThanFourObjectsCanBeWon)
 {
     Level(1, Object("cup.png", 200, 200, 1250, 60) + Object("dot.png", 700, 400, 1250, 140));
     CHog& game = StartHog(1);
     Run(1.5);
-    PressObject(game, 0);
+    ASSERT_NE(game.hint, nullptr);
+    // No fourth object: the tutorial holds none back.
     PressObject(game, 1);
+    EXPECT_EQ(game.itemState[1], CHog::ITEM_FOUND);
+    PressObject(game, 0);
     for (int i = 0; i < 640 && !game.completed; ++i)
         Frame(1.0 / 64);
     EXPECT_TRUE(game.completed);
+    EXPECT_EQ(game.hint, nullptr);
+}
+
+TEST_F(HogTest, TheIdleHintComesAfterTwentySecondsWithoutAFind)
+{
+    std::string objects;
+    for (int k = 0; k < 5; ++k)
+        objects += Object("cup.png", 100 + 150 * k, 300, 1250, 60 + 60 * k);
+    Level(1, objects);
+    CHog& game = StartHog(1);
+    Run(1.5);
+    PressObject(game, 3); // ends the tutorial
+    Run(1.0);
+    ASSERT_EQ(game.hint, nullptr);
+    Run(19.0);
+    EXPECT_EQ(game.hint, nullptr);
+    Run(1.5);
+    ASSERT_NE(game.hint, nullptr);
+    EXPECT_EQ(game.hint->mode, 0);
+    EXPECT_EQ(game.hint->file, "Hints\\ftd_hint_stuck.xml");
+    EXPECT_EQ(game.idleClock, -1);
+    // No search while it is up.
+    PressObject(game, 0);
+    EXPECT_EQ(game.itemState[0], CHog::ITEM_TO_FIND);
 }
 
 TEST_F(HogTest, AMissingLevelIsWonAtOnce)

@@ -191,15 +191,15 @@ TEST_F(PictureGameFrames, AHiddenObjectGameIsPlayedToItsEnd)
 
 TEST_F(PictureGameFrames, AFindTheDifferenceGameIsSkipped)
 {
-    Picture("ftd/1/back.png", 683, 690, 0xFF60A060);
-    Picture("ftd/1/patch.png", 40, 30, 0xFFC04040);
-    h.Program().Write("ftd/layouts.xml", "<layout level=\"1\" back=\"back.png\">"
+    Picture("ftd/2/back.png", 683, 690, 0xFF60A060);
+    Picture("ftd/2/patch.png", 40, 30, 0xFFC04040);
+    h.Program().Write("ftd/layouts.xml", "<layout level=\"2\" back=\"back.png\">"
                                          "<picture hidden=\"patch.png\" x=\"100\" y=\"100\" xh=\"100\" yh=\"100\"/>"
                                          "<picture hidden=\"patch.png\" x=\"300\" y=\"400\" xh=\"300\" yh=\"400\"/>"
                                          "</layout>");
     auto* host = AddHost<CFtd>();
     host->screen = std::make_unique<CFtd>();
-    host->screen->Start(host, 1);
+    host->screen->Start(host, 2);
     CFtd* game = host->screen.get();
     ASSERT_TRUE(h.RunUntil([&] { return game->layout->Alpha() == 1.0 && !game->layout->IsShifting(); }, 200));
     // The difference is drawn over the left half only.

@@ -68,21 +68,22 @@ void Garden(Image& img, uint32_t v)
     FillShape(img, Shape::RoundRect(0, 360, W, H - 360, 0), Gradient::Vertical(Rect{0, 360, W, H - 360}, Hex(0x6AB04A), Hex(0x3E8A32)));
     NoiseFill(img, Rect{0, 360, W, H - 360}, Hex(0x000000, 0), Hex(0xB8E080, 0.25f), 26, 3, 5);
 
-    // The cottage.
-    p.Part(Shape::RoundRect(200, 220, 280, 190, 2), Hex(0xF2E2C0));
-    p.Part(Shape::Polygon({{180, 226}, {340, 110}, {500, 226}}), Hex(0xB8502E));
+    // The cottage, a little left of the middle, and the apple tree beside it.
+    const float hx = -30, tx = -60;
+    p.Part(Shape::RoundRect(200 + hx, 220, 280, 190, 2), Hex(0xF2E2C0));
+    p.Part(Shape::Polygon({{180 + hx, 226}, {340 + hx, 110}, {500 + hx, 226}}), Hex(0xB8502E));
     for (float y = 140; y < 226; y += 18)
-        p.Line(340 - (y - 110) * 1.35f, y, 340 + (y - 110) * 1.35f, y, 1.5f, Hex(0x8A3A20));
-    p.Part(Shape::RoundRect(410, 120, 34, 70, 2), Hex(0xA8583A));
+        p.Line(340 + hx - (y - 110) * 1.35f, y, 340 + hx + (y - 110) * 1.35f, y, 1.5f, Hex(0x8A3A20));
+    p.Part(Shape::RoundRect(410 + hx, 120, 34, 70, 2), Hex(0xA8583A));
     if (On(v, 1)) {
         for (int k = 0; k < 3; ++k)
-            FillShape(img, Shape::Circle(430 + float(k) * 10, 104 - float(k) * 22, 12 + float(k) * 4),
+            FillShape(img, Shape::Circle(430 + hx + float(k) * 10, 104 - float(k) * 22, 12 + float(k) * 4),
                 Gradient::Solid(Hex(0xE8E8EC, 0.8f)));
     }
     Color door = On(v, 2) ? Hex(0x3A6AB0) : Hex(0xA83A2A);
-    p.Part(Shape::RoundRect(310, 310, 60, 100, 4), door);
-    p.Flat(Shape::Circle(358, 362, 4), Hex(0xE8C040));
-    for (float x : {224.0f, 400.0f}) {
+    p.Part(Shape::RoundRect(310 + hx, 310, 60, 100, 4), door);
+    p.Flat(Shape::Circle(358 + hx, 362, 4), Hex(0xE8C040));
+    for (float x : {224.0f + hx, 400.0f + hx}) {
         p.Part(Shape::RoundRect(x, 280, 58, 58, 2), Hex(0xA8D8F0));
         p.Line(x + 29, 280, x + 29, 338, 3, Hex(0xF2F2F2));
         p.Line(x, 309, x + 58, 309, 3, Hex(0xF2F2F2));
@@ -91,27 +92,26 @@ void Garden(Image& img, uint32_t v)
     // Flowers in the right window box.
     if (On(v, 3))
         for (int k = 0; k < 4; ++k)
-            Flower(p, 408 + float(k) * 16, 332, 6, Hex(k % 2 ? 0xF6C83A : 0xE84A6A));
+            Flower(p, 408 + hx + float(k) * 16, 332, 6, Hex(k % 2 ? 0xF6C83A : 0xE84A6A));
 
-    // The apple tree.
-    p.Part(Shape::Polygon({{560, 450}, {600, 450}, {592, 250}, {570, 250}}), Hex(0x7A4E28));
+    p.Part(Shape::Polygon({{560 + tx, 450}, {600 + tx, 450}, {592 + tx, 250}, {570 + tx, 250}}), Hex(0x7A4E28));
     for (auto [dx, dy, r] : {std::tuple{580.0f, 190.0f, 80.0f}, {520.0f, 240.0f, 62.0f}, {640.0f, 240.0f, 60.0f},
              {580.0f, 260.0f, 66.0f}})
-        p.Part(Shape::Circle(dx, dy, r), Hex(0x4E9A3A));
+        p.Part(Shape::Circle(dx + tx, dy, r), Hex(0x4E9A3A));
     for (auto [x, y] : {std::pair{540.0f, 200.0f}, {610.0f, 170.0f}, {630.0f, 250.0f}, {560.0f, 270.0f}})
-        p.Part(Shape::Circle(x, y, 10), Hex(0xD8302A));
+        p.Part(Shape::Circle(x + tx, y, 10), Hex(0xD8302A));
     if (On(v, 4))
-        p.Part(Shape::Circle(510, 250, 10), Hex(0xD8302A));
+        p.Part(Shape::Circle(510 + tx, 250, 10), Hex(0xD8302A));
 
     // The fence and the path.
-    FillShape(img, Shape::Polygon({{300, 690}, {380, 690}, {372, 412}, {318, 412}}), Gradient::Solid(Hex(0xD8C8A0)));
+    FillShape(img, Shape::Polygon({{270, 690}, {350, 690}, {342, 412}, {288, 412}}), Gradient::Solid(Hex(0xD8C8A0)));
     for (float x = 6; x < W; x += 34) {
-        if (x > 296 && x < 380)
+        if (x > 262 && x < 350)
             continue;
         p.Part(Shape::Polygon({{x, 470}, {x + 22, 470}, {x + 22, 420}, {x + 11, 406}, {x, 420}}), Hex(0xF6F2E8));
     }
-    p.Part(Shape::RoundRect(0, 430, 300, 10, 2), Hex(0xE8E2D4));
-    p.Part(Shape::RoundRect(380, 430, W - 380, 10, 2), Hex(0xE8E2D4));
+    p.Part(Shape::RoundRect(0, 430, 266, 10, 2), Hex(0xE8E2D4));
+    p.Part(Shape::RoundRect(350, 430, W - 350, 10, 2), Hex(0xE8E2D4));
     if (On(v, 5))
         Bird(p, 120, 400, 44, Hex(0x4A8AD0));
 
