@@ -99,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, DrawnTest, ::testing::Values(
     DrawnCase { "help", "graph\\helps\\help_back.png", "Matching gems", 3, HELP_CLOSED },
     DrawnCase { "hint", "graph\\dialogs\\hint_panel.png", "A greater challenge", 0, HINT_CLOSED },
     DrawnCase { "first name", "graph\\dialogs\\name_field.png", "Player1", 1, NAME_ENTERED },
-    DrawnCase { "player list", "graph\\dialogs\\row.png", "Players", 2, NAMES_CHANGED }));
+    DrawnCase { "player list", "graph\\dialogs\\row.png", "Players", 2, NAMES_CHANGED }),
+    [](const auto& info) { return TestCaseName(info.param.what); });
 
 } // namespace

@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LinksTest, ::testing::Values(
     LinksCase { "an over-long line is dropped, not spread", "https://a.example/\nhttps://" + std::string(600, 'x') + "\nhttps://c.example/\n",
                 { "https://a.example/", "", "https://c.example/" }, 3 },
     LinksCase { "511 characters still fit", std::string(511, 'y') + "\n", { std::string(511, 'y') }, 1 },
-    LinksCase { "lines beyond the twentieth are ignored", Lines(25, "\n"), Slots(20), 20 }));
+    LinksCase { "lines beyond the twentieth are ignored", Lines(25, "\n"), Slots(20), 20 }),
+    [](const auto& info) { return TestCaseName(info.param.what); });
 
 TEST(Links, OnlyPlainWebAddressesAreOpenable)
 {
