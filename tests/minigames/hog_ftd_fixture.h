@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,16 @@ struct DirectorStandIn : CMessage {
     std::unique_ptr<Screen> screen;
     std::vector<int> codes;
     bool skipped = false;
+};
+
+// Notes how many picture sets were alive whenever a texture was freed.
+struct FreeWatchingEngine : ResourceTestEngine {
+    void Texture_Free(HTEXTURE tex) override
+    {
+        setsAliveAtFree[tex] = g_picturesSets.size();
+        ResourceTestEngine::Texture_Free(tex);
+    }
+    std::map<HTEXTURE, size_t> setsAliveAtFree;
 };
 
 class PictureGameWorld : public ::testing::Test {
@@ -156,7 +167,7 @@ protected:
         return *ftd.screen;
     }
 
-    ResourceTestEngine engine;
+    FreeWatchingEngine engine;
     std::unique_ptr<CResourceCache> cache;
     CSoundManager sound;
     CProfiles profiles;

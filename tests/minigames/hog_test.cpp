@@ -171,14 +171,20 @@ TEST_F(HogTest, PicturesGoBackOnceEachAfterTheLayoutsAreGone)
     }
     EXPECT_EQ(game.objects[1].open, game.objects[1].hidden);
     Run(1.0);
+    Texels(game.objects[1].hidden, {{15, 10}});
     PressObject(game, 0);
-    Run(1.0);
+    PressObject(game, 1);
+    for (int i = 0; i < 640 && !game.completeDialog; ++i)
+        Frame(1.0 / 64);
     for (HTEXTURE h : handles)
         EXPECT_EQ(engine.textureFrees[h], 0);
+    // Deleted with the layout and the complete dialog alive.
+    ASSERT_NE(game.completeDialog, nullptr);
     hog.screen.reset();
     for (HTEXTURE h : handles) {
         EXPECT_EQ(engine.textureFrees[h], 1) << "texture " << h;
         EXPECT_EQ(engine.textures.count(h), 0u);
+        EXPECT_EQ(engine.setsAliveAtFree[h], 0u) << "texture " << h << " freed while a layout could still draw it";
     }
 }
 
