@@ -1,0 +1,54 @@
+#ifndef MATCH3_ITEMS_TRUNK_H
+#define MATCH3_ITEMS_TRUNK_H
+/*
+ * The trunk (type 14): a two-by-two chest that, once ready and hit next to
+ * its block, sends its contents to the cells its parameter names.
+ */
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "match3/board_local.h"
+
+class CFlyingSpark;
+
+struct CM3TrunkContent {
+    int coin = 0, key = 0, drop = 0, fire = 0, bonus = 0;
+    int piece = 0; // colour plus 1
+    int stone = 0, button = 0, bomb = 0, box = 0, zhuk = 0;
+    int targetX = 0, targetY = 0;
+    int delivery = 0; // 0 waiting, 1 flying, 2 delivered
+    std::unique_ptr<CFlyingSpark> spark;
+};
+
+class CM3TrunkItem : public CM3Item {
+public:
+    CM3TrunkItem();
+    ~CM3TrunkItem() override;
+    void Update(double dt) override;
+    void Render(int layer) override;
+    // Reads the contents; an empty text leaves the trunk inactive.
+    void ParseParam(const std::string& text);
+    void Open();
+    // The item delivered onto the trunk's own cells, handed over once.
+    std::unique_ptr<CM3Item> TakePending();
+
+    uint8_t appear = 1;
+    double appearTime = 0;
+    std::string param;
+    std::vector<CM3TrunkContent> contents;
+    bool active = false;
+    std::vector<std::pair<int, int>> prerequisites;
+    int state = 0; // 0 waiting, 1 ready, 2 opening
+    double lidAlpha = 1.0;
+    double shiverTimer = 0, shiverX = 0, shiverY = 0, jitterX = 0, jitterY = 0;
+    double pulsePhase = 0, pulseScale = 1.0, glow = 0;
+    double wobblePhase = 0, wobbleAngle = 0;
+    double activation = 0;
+    double runTime = 0;
+    std::unique_ptr<CBeamParticleSystem> glowSystem;
+    std::unique_ptr<CM3Item> pendingItem;
+};
+
+#endif
