@@ -202,6 +202,7 @@ void CM3Cell::AreaEffect(int srcX, int srcY, double waveTime, bool quiet)
         int v = coin->value;
         if (v == 1 || v == 2) {
             coin->marked = 1;
+            coin->removalReason = 'B';
             hitMark = 1;
         } else if (v == 5) {
             coin->unlock = 1;

@@ -138,8 +138,8 @@ void CM3Cell::Update(double dt)
     if (incoming)
         incoming->Update(dt);
 
-    // 7: fog and black fog.
-    if (fogClearClock > 0 || fogClearRequest)
+    // 7: fog (its particles and its clearing) and black fog.
+    if (fog || fogSystem || fogClearRequest || fogClearClock > 0)
         UpdateFog(dt);
     UpdateBlackFog(dt);
 

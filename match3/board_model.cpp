@@ -385,6 +385,23 @@ void CM3::CopyItemGrid(CM3Item** grid) const
         grid[i] = cells[i] ? cells[i]->item.get() : nullptr;
 }
 
+CM3Item* CM3::FindItemBySerial(int serial, int* x, int* y) const
+{
+    for (const auto& c : cells) {
+        if (!c)
+            continue;
+        for (CM3Item* it : { c->item.get(), c->incoming.get() })
+            if (it && it->serial == serial) {
+                if (x)
+                    *x = c->x;
+                if (y)
+                    *y = c->y;
+                return it;
+            }
+    }
+    return nullptr;
+}
+
 void CM3::ClearSelection()
 {
     selection = pressed = swapRequested = 0;

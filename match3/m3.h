@@ -340,6 +340,10 @@ public:
     // Moves an item from the slot that holds it into the removal list
     // (CM3Item::Remove's work); nothing for an item no slot holds.
     void MoveToRemovalList(CM3Item* item);
+    // The item with this serial number, current or incoming, and its cell
+    // (x and y may be null); null when no cell holds it. Code that keeps
+    // an item across frames keeps its serial and looks it up here.
+    CM3Item* FindItemBySerial(int serial, int* x, int* y) const;
     // The 231 current-item pointers (null for holes and empty cells).
     void CopyItemGrid(CM3Item** grid) const;
     // The rest of the level start once the board is built (board_flow.cpp).

@@ -283,3 +283,54 @@ TEST(M3Gravity, BoardsRunToCalmOverManySeeds)
                 }
     }
 }
+
+TEST(M3Gravity, BoardsWithChainsWallsIceTilesAndBeetlesRunToCalm)
+{
+    M3Level level;
+    level.kindAttrs[0] = "remove_tile1=\"1\"";
+    level.kindAttrs[1] = "remove_tile1=\"1\"";
+    level.rows = { "??C?????",
+                   "?T??TT?B",
+                   "??.?Z.??",
+                   "?F??????",
+                   "???WW?C?",
+                   "??S??T??",
+                   "?T??F???" };
+    level.legend['C'] = "AnyItem=\"1\" Chain=\"1\"";
+    level.legend['T'] = "AnyItem=\"1\" Tiles=\"1\"";
+    level.legend['B'] = "AnyItem=\"1\" RightBoards=\"1\" BottomBoards=\"1\"";
+    level.legend['Z'] = "AnyItem=\"1\" Zhuk=\"5\"";
+    level.legend['F'] = "AnyItem=\"1\" Frozen=\"1\"";
+    level.legend['W'] = "AnyItem=\"1\" BottomStones=\"1\"";
+    level.legend['S'] = "Stone=\"1\"";
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        M3Harness h(seed);
+        h.Load(level);
+        ASSERT_TRUE(h.RunUntilReady()) << "seed " << seed;
+        CM3* b = h.board.get();
+        int moves = 0;
+        for (int attempt = 0; attempt < 20 && moves < 10; ++attempt) {
+            bool swapped = false;
+            for (int x = 0; x < 8 && !swapped; ++x)
+                for (int y = 0; y < 7 && !swapped; ++y)
+                    for (int d = 0; d < 2 && !swapped; ++d) {
+                        int x2 = x + (d == 0), y2 = y + (d == 1);
+                        if (h.ColourAt(x, y) >= 0 && h.ColourAt(x2, y2) >= 0 && b->IsSwapAllowed(x, y, x2, y2) &&
+                            b->SwapMakesMove(x, y, x2, y2)) {
+                            b->TrySwap(x, y, x2, y2);
+                            swapped = true;
+                        }
+                    }
+            if (!swapped) {
+                h.Step(64 * 4);
+                ASSERT_TRUE(h.RunUntilReady()) << "seed " << seed;
+                continue;
+            }
+            ++moves;
+            ASSERT_TRUE(h.RunUntilCalm()) << "seed " << seed << " move " << moves;
+            ASSERT_TRUE(h.RunUntilReady()) << "seed " << seed << " move " << moves;
+        }
+        EXPECT_GE(moves, 5) << "seed " << seed;
+        EXPECT_GE(b->linesMade, moves) << "seed " << seed;
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,24 @@ TEST_F(LoadingTest, TheBarGrowsByTheEntriesWeights)
     EXPECT_TRUE(gui.running);
     h.RunFrames(1);
     EXPECT_FALSE(gui.running);
+}
+
+TEST_F(LoadingTest, HostileWeightsAreRefusedOrSaturate)
+{
+    LogCapture capture;
+    h.Program().Write("reslist.xml",
+        "<total val=\"nan\"/><city val=\"1000000000\"/><city val=\"1000000000\"/><city val=\"1000000000\"/>"
+        "<city val=\"99999999999\"/><city val=\"12abc\"/><city val=\"-inf\"/>");
+    ASSERT_TRUE(gui.Start());
+    CLoadingScreenWidget* w = Widget();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->total, 1) << "a refused total is the default";
+    h.RunFrames(4);
+    EXPECT_EQ(w->count, INT_MAX) << "three weights of 1e9 saturate instead of overflowing";
+    EXPECT_DOUBLE_EQ(w->progress, 1.0);
+    h.RunFrames(3); // each refused weight counts 1
+    EXPECT_EQ(w->count, INT_MAX);
+    EXPECT_EQ(capture.Count("reslist.xml:1: <"), 4u) << "one line per refused value";
 }
 
 TEST_F(LoadingTest, AMissingListFinishesAtOnce)
