@@ -102,8 +102,7 @@ struct Gui {
         g_resourceCache = &cache;
         g_strings = &strings;
         g_widgetManager = &manager;
-        // Layouts name particle and beam descriptions, which the effects read
-        // (installing the readers twice changes nothing).
+        // Particle and beam descriptions load through the effects' loaders, as in the game.
         Effects_InstallResourceLoaders();
         const std::vector<uint8_t>* s = content.Packed("strings.xml");
         if (s)
