@@ -229,61 +229,52 @@ void CMainMenu::HandlePersonageEnd()
     }
 }
 
+bool CMainMenu::HandleTwoAnswers(std::unique_ptr<CPicturesSet>& dialog, int code, CPicturesSet* sender,
+                                 void (*answered)(CMainMenu*, int), void (*closed)(CMainMenu*, int))
+{
+    if (!dialog || sender != dialog.get())
+        return false;
+    if (code == ID_YES || code == ID_NO) {
+        if (code == ID_NO)
+            dialog->result = CHOSE_SECOND;
+        if (answered)
+            answered(this, code);
+        dialog->FadeOut(-1);
+    } else if (code == MSG_CLOSED) {
+        int result = dialog->result;
+        // Deleted inside its own report.
+        dialog.reset();
+        if (closed)
+            closed(this, result);
+        ApplyActivity();
+    }
+    return true;
+}
+
 void CMainMenu::HandleCampaignDialog(int code, CPicturesSet* sender)
 {
     if (!sender)
         return;
-    if (skipSolitaires && sender == skipSolitaires.get()) {
-        if (code == ID_YES || code == ID_NO) {
-            g_profiles->SetAlwaysSkipSolitaire(code == ID_YES);
-            sender->FadeOut(-1);
-        } else if (code == MSG_CLOSED) {
-            skipSolitaires.reset();
-            ApplyActivity();
-        }
+    if (HandleTwoAnswers(skipSolitaires, code, sender,
+                         [](CMainMenu*, int answer) { g_profiles->SetAlwaysSkipSolitaire(answer == ID_YES); }, nullptr))
         return;
-    }
-    if (skipMahjongs && sender == skipMahjongs.get()) {
-        if (code == ID_YES || code == ID_NO) {
-            g_profiles->SetAlwaysSkipMahjong(code == ID_YES);
-            sender->FadeOut(-1);
-        } else if (code == MSG_CLOSED) {
-            skipMahjongs.reset();
-            ApplyActivity();
-        }
+    if (HandleTwoAnswers(skipMahjongs, code, sender,
+                         [](CMainMenu*, int answer) { g_profiles->SetAlwaysSkipMahjong(answer == ID_YES); }, nullptr))
         return;
-    }
-    if (moreChallenge && sender == moreChallenge.get()) {
-        if (code == ID_YES) {
-            sender->FadeOut(-1);
-        } else if (code == ID_NO) {
-            sender->result = CHOSE_SECOND;
-            sender->FadeOut(-1);
-        } else if (code == MSG_CLOSED) {
-            if (sender->result == CHOSE_SECOND) {
-                options = std::make_unique<COptions>();
-                options->Open(this);
-                hint = std::make_unique<CHint>();
-                hint->Show(this, "Hints\\for_bigger_challenge.xml", 0);
-            }
-            moreChallenge.reset();
-            ApplyActivity();
-        }
+    // The offers: the second answer accepts.
+    if (HandleTwoAnswers(moreChallenge, code, sender, nullptr, [](CMainMenu* menu, int result) {
+            if (result != CHOSE_SECOND)
+                return;
+            menu->options = std::make_unique<COptions>();
+            menu->options->Open(menu);
+            menu->hint = std::make_unique<CHint>();
+            menu->hint->Show(menu, "Hints\\for_bigger_challenge.xml", 0);
+        }))
         return;
-    }
-    if (tryMoreGames && sender == tryMoreGames.get()) {
-        if (code == ID_YES) {
-            sender->FadeOut(-1);
-        } else if (code == ID_NO) {
-            sender->result = CHOSE_SECOND;
-            sender->FadeOut(-1);
-        } else if (code == MSG_CLOSED) {
-            if (sender->result == CHOSE_SECOND) {
-                help = std::make_unique<CHelp>();
-                help->Show(this, HELP_LINKS_PAGE, false);
-            }
-            tryMoreGames.reset();
-            ApplyActivity();
-        }
-    }
+    HandleTwoAnswers(tryMoreGames, code, sender, nullptr, [](CMainMenu* menu, int result) {
+        if (result != CHOSE_SECOND)
+            return;
+        menu->help = std::make_unique<CHelp>();
+        menu->help->Show(menu, HELP_LINKS_PAGE, false);
+    });
 }

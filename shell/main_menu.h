@@ -100,6 +100,11 @@ private:
     void HandlePersonageEnd();
     bool StartKind(int kind, int number);
     void HandleCampaignDialog(int code, CPicturesSet* sender);
+    // One of the campaign's two-answer dialogs: 1 and 2 fade it out (2 is
+    // remembered in its result), its closing deletes it; false when sender is
+    // not that dialog.
+    bool HandleTwoAnswers(std::unique_ptr<CPicturesSet>& dialog, int code, CPicturesSet* sender,
+                          void (*answered)(CMainMenu*, int answer), void (*closed)(CMainMenu*, int result));
     void AfterM3(const ScreenResult& r);
     void MiniGameTail(bool skipped);
     CPicturesSet* OpenDialog(const char* file);

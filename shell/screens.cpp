@@ -6,8 +6,33 @@
 
 #include "minigames/hog_ftd/ftd.h"
 #include "minigames/hog_ftd/hog.h"
+#include "minigames/mahjong/mhj.h"
 
 namespace {
+
+// The mahjong table: presses, moves, the frame and its (empty) drawing call.
+class CMhjScreen : public CRunningScreen {
+public:
+    void Update(double dt) override { screen.Update(float(dt)); }
+    void Render() override { screen.Render(); }
+    void OnMouseDown(double x, double y) override { screen.OnMouseDown(x, y); }
+    void OnMouseMove(double x, double y) override { screen.OnMouseMove(x, y); }
+    ScreenResult Result() const override
+    {
+        ScreenResult r;
+        r.skipped = screen.skippedFlag;
+        r.won = screen.wonFlag;
+        return r;
+    }
+    CMhj screen;
+};
+
+std::unique_ptr<CRunningScreen> StartMahjong(CMessage* owner, int number)
+{
+    auto s = std::make_unique<CMhjScreen>();
+    s->screen.Start(owner, number);
+    return s;
+}
 
 // The picture games (CHog, CFtd): presses and updates; the skip is what
 // the director reads.
@@ -42,7 +67,7 @@ std::unique_ptr<CRunningScreen> StartPictureGame(CMessage* owner, int number)
 ScreenKindEntry g_screenKinds[SCREEN_KINDS] = {
     { "match-3", RESULT_M3, nullptr },
     { "solitaire", RESULT_SOLITAIRE, nullptr },
-    { "mahjong", RESULT_MAHJONG, nullptr },
+    { "mahjong", RESULT_MAHJONG, StartMahjong },
     { "hidden object", RESULT_HOG, StartPictureGame<CHog> },
     { "find the difference", RESULT_FTD, StartPictureGame<CFtd> },
 };
