@@ -2,6 +2,7 @@
 // later maker adds its entry here and its code in a folder of its own.
 #include <cstring>
 
+#include "tools/bake/city/city_maker.h"
 #include "tools/bake/hog/hog_makers.h"
 #include "tools/bake/recipe/recipe_local.h"
 
@@ -10,6 +11,7 @@ namespace bake {
 namespace {
 
 const Maker kMakers[] = {
+    {"city", 1, CityOutputs, MakeCity},
     // The picture games' levels (tools/bake/hog).
     {"hog_levels", 1, HogLevelOutputs, MakeHogLevels},
     {"ftd_levels", 1, FtdLevelOutputs, MakeFtdLevels},
