@@ -4,6 +4,7 @@
 
 #include "tools/bake/cards/card_maker.h"
 #include "tools/bake/city/city_maker.h"
+#include "tools/bake/hog/hog_makers.h"
 #include "tools/bake/recipe/recipe_local.h"
 
 namespace bake {
@@ -13,6 +14,9 @@ namespace {
 const Maker kMakers[] = {
     {"cards", 1, CardOutputs, MakeCards},
     {"city", 1, CityOutputs, MakeCity},
+    // The picture games' levels (tools/bake/hog).
+    {"hog_levels", 1, HogLevelOutputs, MakeHogLevels},
+    {"ftd_levels", 1, FtdLevelOutputs, MakeFtdLevels},
     {nullptr, 0, nullptr, nullptr},
 };
 
