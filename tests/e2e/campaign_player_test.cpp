@@ -245,6 +245,9 @@ public:
             EXPECT_GE(m_helpPages, 2);
             EXPECT_TRUE(m_sawIntro);
         }
+        for (int stage = m_segment.first; stage <= m_segment.last; ++stage)
+            if (PlanOf(stage) == StagePlan::LoseRetry && KindOf(stage) == STAGE_SOLITAIRE)
+                EXPECT_TRUE(m_retried) << "the solitaire of stage " << stage << " was not lost and retried";
         if (m_segment.secondPlayer) {
             EXPECT_EQ(m_playerChanges, 2);
         }
@@ -338,7 +341,10 @@ private:
         if (stage == m_lastStage && completed == m_lastCompleted)
             return;
         Log("stage " + std::to_string(m_lastStage) + " -> " + std::to_string(stage)
-            + (completed ? " (campaign completed)" : ""));
+            + (completed ? " (campaign completed)" : "") + (m_player ? ": " + m_player->trace : std::string()));
+        if (m_player && m_player->plan() == StagePlan::LoseRetry)
+            m_retried = m_retried || m_player->retried;
+        m_player.reset();
         if (p->name == kFirstName && !m_asSecond) {
             if (m_lastCompleted && completed)
                 m_playedWrapped = true;
@@ -454,6 +460,15 @@ private:
             Click(menu->layout.get(), 4, "help", 20);
             return;
         }
+        // The menu greets the active player.
+        if (const char* shown = menu->layout->GetText(kMenuName);
+            m_greeted != m_playerChanges && shown) {
+            m_greeted = m_playerChanges;
+            const CProfile* p = g_profiles->GetProfile(g_profiles->GetActiveIndex());
+            EXPECT_EQ(std::string(shown), p ? p->name : "") << "the menu's name after " << m_playerChanges
+                                                            << " player changes";
+            Log(std::string("the menu greets ") + shown);
+        }
         // The second player: added and chosen, then the first chosen again
         // before the segment's stages.
         if (m_segment.secondPlayer && m_playerChanges < 2) {
@@ -548,6 +563,7 @@ private:
 
     static constexpr int kRoundLimit = 60000;
     static constexpr int kHintsBox = 13;
+    static constexpr int kMenuName = 6;
     static constexpr const char* kFirstName = "Ada";
     static constexpr const char* kSecondName = "Bea";
 
@@ -566,6 +582,8 @@ private:
     int m_helpPages = 0, m_helpClicks = 0;
     int m_playerChanges = 0;
     bool m_asSecond = false;
+    bool m_retried = false;
+    int m_greeted = -1;
     std::unique_ptr<MiniGamePlayer> m_player;
     int m_playerStage = 0;
 };
