@@ -245,9 +245,11 @@ public:
             EXPECT_GE(m_helpPages, 2);
             EXPECT_TRUE(m_sawIntro);
         }
-        for (int stage = m_segment.first; stage <= m_segment.last; ++stage)
-            if (PlanOf(stage) == StagePlan::LoseRetry && KindOf(stage) == STAGE_SOLITAIRE)
+        for (int stage = m_segment.first; stage <= m_segment.last; ++stage) {
+            if (PlanOf(stage) == StagePlan::LoseRetry && KindOf(stage) == STAGE_SOLITAIRE) {
                 EXPECT_TRUE(m_retried) << "the solitaire of stage " << stage << " was not lost and retried";
+            }
+        }
         if (m_segment.secondPlayer) {
             EXPECT_EQ(m_playerChanges, 2);
         }
