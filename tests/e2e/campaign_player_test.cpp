@@ -237,7 +237,12 @@ public:
         EXPECT_TRUE(m_done) << "the segment did not reach its end (round " << m_round << ")";
         for (const std::string& d : m_disagreements)
             ADD_FAILURE() << "\"Profiles.dat\" disagrees with the game: " << d;
-        EXPECT_EQ(m_playedStages, m_segment.last - m_segment.first + 1);
+        // Where the campaign stands: past the segment's stages, or
+        // completed with its last stage.
+        if (m_segment.finale)
+            EXPECT_EQ(m_finalStage, m_segment.last);
+        else
+            EXPECT_EQ(m_endStage, m_segment.last + 1);
         EXPECT_TRUE(env.Dialogs().boxes.empty());
         if (m_segment.fresh) {
             EXPECT_TRUE(m_sawFirstName);
@@ -257,7 +262,8 @@ public:
             EXPECT_TRUE(m_sawOutro);
             EXPECT_TRUE(m_playedWrapped);
         }
-        std::printf("campaign player: %s: %d stages in %d rounds\n", m_segment.name.c_str(), m_playedStages, m_round);
+        std::printf("campaign player: %s: stages %d to %d in %d rounds\n", m_segment.name.c_str(), m_segment.first,
+            m_segment.last, m_round);
     }
 
     // Set by the match-3 part: one step while a level runs (the frames to wait).
@@ -327,37 +333,48 @@ private:
         Step();
     }
 
-    // After each stage: the saved players agree with the game's.
+    // After each stage (its screen gone, or the campaign moved on without
+    // one): the saved players agree with the game's.
     void CheckStage()
     {
         const CProfile* p = g_profiles->GetProfile(g_profiles->GetActiveIndex());
-        if (!p)
+        const int kind = RunningStageKind();
+        if (!p) {
+            m_prevKind = kind;
             return;
+        }
         const int stage = p->level;
         const int completed = p->completed;
+        if (kind >= 0 && kind != m_prevKind)
+            m_startedCompleted = completed != 0;
+        const bool screenEnded = m_prevKind >= 0 && kind != m_prevKind;
+        const int endedKind = m_prevKind;
+        m_prevKind = kind;
         if (m_lastStage == 0) {
             m_lastStage = stage;
             m_lastCompleted = completed;
             return;
         }
-        if (stage == m_lastStage && completed == m_lastCompleted)
+        const bool moved = stage != m_lastStage || completed != m_lastCompleted;
+        if (!moved && !screenEnded)
             return;
         Log("stage " + std::to_string(m_lastStage) + " -> " + std::to_string(stage)
             + (completed ? " (campaign completed)" : "") + (m_player ? ": " + m_player->trace : std::string()));
         if (m_player && m_player->plan() == StagePlan::LoseRetry)
             m_retried = m_retried || m_player->retried;
-        m_player.reset();
+        if (screenEnded)
+            m_player.reset();
         if (p->name == kFirstName && !m_asSecond) {
-            if (m_lastCompleted && completed)
+            if (screenEnded && endedKind == SCREEN_M3 && m_startedCompleted && completed)
                 m_playedWrapped = true;
-            else
-                ++m_playedStages;
+            if (completed && !m_lastCompleted)
+                m_finalStage = m_lastStage;
         }
         m_lastStage = stage;
         m_lastCompleted = completed;
         const std::string d = SavedDisagreement();
         if (!d.empty())
-            m_disagreements.push_back("after stage " + std::to_string(stage - 1) + ": " + d);
+            m_disagreements.push_back("at stage " + std::to_string(stage) + ": " + d);
     }
 
     bool SegmentOver() const
@@ -450,6 +467,7 @@ private:
         m_player.reset();
         if (SegmentOver()) {
             Log("segment over");
+            m_endStage = g_profiles->GetCurrentStage();
             m_done = true;
             W().Close();
             return;
@@ -578,7 +596,10 @@ private:
     std::vector<std::string> m_disagreements;
     int m_lastStage = 0;
     int m_lastCompleted = 0;
-    int m_playedStages = 0;
+    int m_finalStage = 0;  // the stage whose win completed the campaign
+    int m_endStage = 0;    // where the first player stood at the end
+    int m_prevKind = -1;   // the stage screen running in the round before
+    bool m_startedCompleted = false; // the running screen began in a completed campaign
     bool m_playedWrapped = false;
     bool m_sawFirstName = false, m_sawOptions = false, m_sawIntro = false, m_sawOutro = false;
     int m_helpPages = 0, m_helpClicks = 0;
