@@ -35,6 +35,9 @@ namespace {
 constexpr uint32_t kMusicFadeMs = 1500;
 // The profile's seconds in one level before it is offered a skip.
 constexpr double kSkipOfferAfter = 600.0;
+// How long the field panel takes to slide in or out, seconds (its
+// elements' own slide times lie within it).
+constexpr double kPanelSlideTime = 1.0;
 
 void SetMusic(int group)
 {
@@ -81,7 +84,7 @@ void CM3::PrepareLevelStart()
     timedMode = g_profiles && g_profiles->IsTimedMode();
     movesLimitMode = g_profiles && g_profiles->IsMovesLimitMode();
     if (gameDialog) {
-        gameDialog->SetShiftState(false, 0);
+        gameDialog->SetShiftState(false, kPanelSlideTime);
         gameDialog->FadeIn(-1);
         gameDialog->ShiftIn(-1);
     }

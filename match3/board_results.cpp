@@ -178,7 +178,12 @@ void CM3::UpdateNextElementText(int n)
         completeDialog->SetText(35, "");
         return;
     }
-    int stages = g_m3CityHooks.countStagesToNextElement ? g_m3CityHooks.countStagesToNextElement() : 0;
+    // Without a city there is no building to save for.
+    if (!g_m3CityHooks.countStagesToNextElement) {
+        completeDialog->SetText(35, "");
+        return;
+    }
+    int stages = g_m3CityHooks.countStagesToNextElement();
     int64_t left = int64_t(std::clamp(stages, 0, 1 << 20)) * kCoinsPerLevel - n;
     int value = int(std::clamp<int64_t>(left, 0, 1 << 30));
     completeDialog->SetText(35, FormatInts(completeFormats[0].c_str(), { value }).c_str());
