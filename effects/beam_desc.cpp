@@ -29,6 +29,9 @@ struct IntAttr {
     int Desc::*field;
 };
 
+// Every number lies within the readers' default range (about 1e9, finite):
+// what the emitter makes of them is held again where it becomes a count.
+
 using B = CBeamParticleDesc;
 const FloatAttr<B> kBeamFloats[] = {
     { "Tx", &B::Tx, false, 0 },
@@ -107,9 +110,9 @@ const IntAttr<C> kCpsInts[] = {
 };
 
 // The "ps" element of the text, or null.
-const TiXmlElement* Root(TiXmlDocument& doc, const char* text, size_t size)
+const TiXmlElement* Root(TiXmlDocument& doc, const char* text, size_t size, const char* name)
 {
-    if (!text || !XmlParse(doc, text, size))
+    if (!text || !XmlParse(doc, text, size, name))
         return nullptr;
     return doc.FirstChildElement("ps");
 }
@@ -119,16 +122,17 @@ template <typename Desc, size_t NF, size_t NI>
 bool ReadAttributes(Desc& d, const TiXmlElement* ps, const FloatAttr<Desc> (&floats)[NF], const IntAttr<Desc> (&ints)[NI])
 {
     for (const FloatAttr<Desc>& a : floats) {
-        float v;
-        if (XmlAttrFloat(ps, a.name, &v))
+        if (a.required) {
+            float v;
+            if (!XmlRequireFloat(ps, a.name, &v))
+                return false;
             d.*a.field = v;
-        else if (a.required)
-            return false;
-        else
-            d.*a.field = a.def;
+        } else {
+            d.*a.field = XmlFloatOr(ps, a.name, a.def);
+        }
     }
     for (const IntAttr<Desc>& a : ints)
-        if (!XmlAttrInt(ps, a.name, &(d.*a.field)))
+        if (!XmlRequireInt(ps, a.name, &(d.*a.field)))
             return false;
     return true;
 }
@@ -140,7 +144,7 @@ bool ParseFile(Desc& d, const char* name)
     char* text = name ? CResourceCache::LoadTextFile(name) : nullptr;
     if (!text)
         return false;
-    bool parsed = d.Parse(text, std::strlen(text));
+    bool parsed = d.Parse(text, std::strlen(text), name);
     std::free(text);
     return parsed;
 }
@@ -160,10 +164,10 @@ bool CCpsParticleDesc::Load(const char* name)
     return ParseFile(*this, name);
 }
 
-bool CBeamParticleDesc::Parse(const char* text, size_t size)
+bool CBeamParticleDesc::Parse(const char* text, size_t size, const char* name)
 {
     TiXmlDocument doc;
-    const TiXmlElement* ps = Root(doc, text, size);
+    const TiXmlElement* ps = Root(doc, text, size, name);
     if (!ps || !ReadAttributes(*this, ps, kBeamFloats, kBeamInts))
         return false;
     const char* tex = ps->Attribute("Tex");
@@ -173,9 +177,9 @@ bool CBeamParticleDesc::Parse(const char* text, size_t size)
     return true;
 }
 
-bool CCpsParticleDesc::Parse(const char* text, size_t size)
+bool CCpsParticleDesc::Parse(const char* text, size_t size, const char* name)
 {
     TiXmlDocument doc;
-    const TiXmlElement* ps = Root(doc, text, size);
+    const TiXmlElement* ps = Root(doc, text, size, name);
     return ps && ReadAttributes(*this, ps, kCpsFloats, kCpsInts);
 }

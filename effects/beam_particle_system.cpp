@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "effects/colour_local.h"
+#include "effects/emission_local.h"
 #include "engine/engine.h"
 #include "services/resources/texture.h"
 
@@ -108,9 +109,7 @@ void CBeamParticleSystem::Update(float dt)
     if (age != kStopped) {
         float span = age >= 0.0f ? std::min(d.Lifetime - age, dt) : dt;
         float needed = float(d.nEmission) * span + emissionResidue;
-        int k = int(needed);
-        emissionResidue = needed - float(k);
-        Emit(k);
+        Emit(EmissionCount(needed, kMaxBeams, &emissionResidue));
     }
 
     if (age >= 0.0f) {

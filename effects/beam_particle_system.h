@@ -45,8 +45,9 @@ public:
     bool Load(const char* name);
     // Reads the attributes (texture name included) from the text of a
     // ".psb" file; false on a parse error, without "ps", or when a required
-    // attribute is missing or not a number.
-    bool Parse(const char* text, size_t size);
+    // attribute is missing or not a number (a finite one within about
+    // 1e9). name (may be null) names the file in the log lines.
+    bool Parse(const char* text, size_t size, const char* name = nullptr);
 };
 
 class CCpsParticleDesc {
@@ -64,8 +65,8 @@ public:
     // Reads the "cpsparam" file through the resource cache. False on any
     // failure, without a message.
     bool Load(const char* name);
-    // As Load, from the file's text.
-    bool Parse(const char* text, size_t size);
+    // As Load, from the file's text; name (may be null) as for the beams.
+    bool Parse(const char* text, size_t size, const char* name = nullptr);
 };
 
 // One beam: the payload of a pool entry.

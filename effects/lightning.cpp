@@ -5,6 +5,8 @@
  */
 #include "effects/lightning.h"
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -143,15 +145,27 @@ bool CLightningParams::Read(const TiXmlElement* e)
             fields.push_back({ names[n++].c_str(), &t.table[g], nullptr });
     fields.push_back({ "initialBranchCount", nullptr, &initialBranchCount });
 
+    // Every double finite (the bolts hold what they make of a huge one
+    // where it becomes a count, see CLightningEffect), every int whole (the
+    // colour packing takes any int).
     for (const LfxField& f : fields) {
-        bool ok = f.d ? XmlAttrDouble(e, f.name, f.d) : XmlAttrInt(e, f.name, f.i);
+        bool ok = f.d ? XmlRequireDouble(e, f.name, f.d, -DBL_MAX, DBL_MAX)
+                      : XmlRequireInt(e, f.name, f.i, INT_MIN, INT_MAX);
         if (!ok)
             return false;
     }
     // The points and brush points of a bolt are spaced by these; 0 or less
     // would divide by zero or never end.
-    if (!(stepPerLength > 0.0) || !(brushPointStep > 0.0))
-        return false;
+    const struct {
+        const char* name;
+        double value;
+    } steps[] = { { "stepPerLength", stepPerLength }, { "brushPointStep", brushPointStep } };
+    for (const auto& step : steps) {
+        if (!(step.value > 0.0)) {
+            XmlLogRefusal(e, step.name, "not above 0");
+            return false;
+        }
+    }
 
     const char* tex = e->Attribute("Tex");
     if (!tex)
@@ -176,7 +190,7 @@ bool CLightningEffect::Load(const char* name)
     if (!text)
         return false;
     TiXmlDocument doc;
-    bool parsed = XmlParse(doc, text, std::strlen(text));
+    bool parsed = XmlParse(doc, text, std::strlen(text), name);
     std::free(text);
     if (!parsed)
         return false;
@@ -232,8 +246,10 @@ void CLightningEffect::Start(double x0, double y0, double x1, double y1, double 
     path.Build();
     pathLength = path.Length();
 
-    for (int i = 0; i < params.initialBranchCount; ++i) {
+    for (int i = 0; i < params.initialBranchCount && liveBolts < kMaxBolts; ++i) {
         auto bolt = std::make_unique<CLightningBolt>();
+        bolt->effect = this;
+        ++liveBolts;
         bolt->Init(this, 0);
         bolts.push_back(std::move(bolt));
     }

@@ -127,6 +127,8 @@ struct LightningPoint {
 class CLightningBolt {
 public:
     CLightningBolt() = default;
+    // Gives its place back to the effect's bolt budget.
+    ~CLightningBolt();
     CLightningBolt(const CLightningBolt&) = delete;
     CLightningBolt& operator=(const CLightningBolt&) = delete;
 
@@ -187,6 +189,17 @@ private:
 
 class CLightningEffect {
 public:
+    // Bounds that keep a hostile description from costing without end:
+    // a bolt has at most kMaxBoltPoints points (a longer path spaces them
+    // wider than "stepPerLength"), an effect at most kMaxBolts live bolts,
+    // main bolts and branches together (a start or a branch attempt beyond
+    // that makes no bolt), and a brush segment at most kMaxBrushPoints
+    // brush points (a plain one beyond that is not drawn, a faded one only
+    // its first point). At most 100,000 points of 96 bytes: under 10 MB.
+    static constexpr int kMaxBoltPoints = 1000;
+    static constexpr int kMaxBolts = 100;
+    static constexpr int kMaxBrushPoints = 1000;
+
     // Empty texture name, no texture, an empty path, no bolts, offsets 0.
     CLightningEffect();
     ~CLightningEffect();
@@ -220,6 +233,7 @@ public:
     double grad3[514][3] = {};
     Spline2D path;
     double pathLength = 0;
+    int liveBolts = 0; // bolts of this effect alive now (before bolts: they count down on their way out)
     std::vector<std::unique_ptr<CLightningBolt>> bolts;
     double offsetX = 0;
     double offsetY = 0;

@@ -23,13 +23,22 @@ namespace {
 constexpr int kBranchTries = 10;
 // Points closer than this along the parent make no attached branch.
 constexpr int kMinAttachedSpan = 5;
-// Segments of more brush points than this are not drawn.
-constexpr int kMaxBrushPoints = 1000;
+constexpr int kMaxBrushPoints = CLightningEffect::kMaxBrushPoints;
 
+// At least 5 points, at most the effect's bound.
 int PointCount(double length, double step)
 {
     int n = step > 0.0 ? LightningTrunc(length / step) : 0;
-    return std::max(n, 5);
+    return std::clamp(n, 5, CLightningEffect::kMaxBoltPoints);
+}
+
+// Room for one more bolt in the effect's budget; takes it.
+bool TakeBolt(CLightningEffect* effect)
+{
+    if (!effect || effect->liveBolts >= CLightningEffect::kMaxBolts)
+        return false;
+    ++effect->liveBolts;
+    return true;
 }
 
 // v / its length; a zero vector stays zero.
@@ -63,6 +72,15 @@ void BrushPoint(const CLightningParams& p, double x, double y, uint32_t colour, 
 }
 
 } // namespace
+
+CLightningBolt::~CLightningBolt()
+{
+    // The branches go first (members), each giving back its own place.
+    attached.clear();
+    detachedChildren.clear();
+    if (effect && effect->liveBolts > 0)
+        --effect->liveBolts;
+}
 
 void CLightningBolt::Init(CLightningEffect* fx, int gen)
 {
@@ -304,7 +322,8 @@ void CLightningBolt::InheritDecayed(CLightningBolt& b, const CLightningParams& p
 void CLightningBolt::TryAttachedBranch()
 {
     const CLightningParams& p = effect->params;
-    if (!(generation < p.childrenMaxGenerations) || !(double(attached.size()) < maxChildren))
+    if (!(generation < p.childrenMaxGenerations) || !(double(attached.size()) < maxChildren) ||
+        effect->liveBolts >= CLightningEffect::kMaxBolts)
         return;
     int n = pointCount;
     // Every pair drawn counts against the tries, also one whose points lie
@@ -323,7 +342,10 @@ void CLightningBolt::TryAttachedBranch()
             tip.thicknessFactor < p.childFilterMinTipFadeThickness)
             continue;
 
+        if (!TakeBolt(effect))
+            return;
         auto b = std::make_unique<CLightningBolt>();
+        b->effect = effect;
         b->lifeSpan = g_engine->Random_Float(float(p.childrenLifeSpanMin), float(p.childrenLifeSpanMax));
         b->parent = this;
         b->detached = false;
@@ -356,10 +378,12 @@ void CLightningBolt::TryDetachedBranch()
 {
     const CLightningParams& p = effect->params;
     if (!(generation < p.childrenMaxDetachedGenerations) ||
-        !(double(detachedChildren.size()) < maxDetachedChildren))
+        !(double(detachedChildren.size()) < maxDetachedChildren) || effect->liveBolts >= CLightningEffect::kMaxBolts)
         return;
-    // A branch of no length would have no direction to point along.
-    double branchLength = (1.0 - p.detachedChildrenLengthDecay) * length;
+    // A branch of no length would have no direction to point along; one
+    // longer than its parent (a negative decay) would grow every generation,
+    // so a branch is at most as long as its parent.
+    double branchLength = std::min(1.0 - p.detachedChildrenLengthDecay, 1.0) * length;
     if (!(branchLength > 0.0))
         return;
     int n = pointCount;
@@ -372,7 +396,10 @@ void CLightningBolt::TryDetachedBranch()
             at.thicknessFactor < p.detachedChildFilterMinTipFadeThickness)
             continue;
 
+        if (!TakeBolt(effect))
+            return;
         auto b = std::make_unique<CLightningBolt>();
+        b->effect = effect;
         b->lifeSpan =
             g_engine->Random_Float(float(p.detachedChildrenLifeSpanMin), float(p.detachedChildrenLifeSpanMax));
         b->parent = this;
@@ -394,7 +421,6 @@ void CLightningBolt::TryDetachedBranch()
         double v = p.detachedChildrenAngleVariation;
         double r = g_engine->Random_Float(0.0f, 1.0f);
         double a = r * v * 6.2831855 + std::atan2(at.ny, at.nx) - 1.5707964 - v * 6.2831855 * 0.5;
-        b->effect = effect;
         b->StraightPoints(at.x, at.y, at.x + branchLength * std::cos(a), at.y + branchLength * std::sin(a),
                           branchLength);
         b->FadeProfile(at.alphaFactor, at.thicknessFactor);
@@ -461,6 +487,9 @@ void CLightningBolt::FadedSegment(const LightningPoint& pa, const LightningPoint
         q = step;
     if (!(q >= 0.3))
         q = 0.3;
+    // Bounded as a plain segment is: beyond the bound only the first point.
+    if ((d - step) / q >= double(kMaxBrushPoints))
+        return;
     for (int j = 1;; ++j) {
         double s = j * q;
         double f = s / d;

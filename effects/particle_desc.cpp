@@ -70,17 +70,19 @@ const FloatAttr kFloats[] = {
 struct IntAttr {
     const char* name;
     int CParticleDesc::*field;
+    int limit; // the value lies within -limit .. limit
 };
 
+// The quad's size and hot spot are pixels; the others flags and a rate.
 const IntAttr kInts[] = {
-    { "BlendMode", &CParticleDesc::BlendMode },
-    { "ParticleHotX", &CParticleDesc::ParticleHotX },
-    { "ParticleHotY", &CParticleDesc::ParticleHotY },
-    { "ParticleWidth", &CParticleDesc::ParticleWidth },
-    { "ParticleHeight", &CParticleDesc::ParticleHeight },
-    { "nEmission", &CParticleDesc::nEmission },
-    { "bRelative", &CParticleDesc::bRelative },
-    { "bRandomAngle", &CParticleDesc::bRandomAngle },
+    { "BlendMode", &CParticleDesc::BlendMode, XML_INT_LIMIT },
+    { "ParticleHotX", &CParticleDesc::ParticleHotX, XML_COORD_LIMIT },
+    { "ParticleHotY", &CParticleDesc::ParticleHotY, XML_COORD_LIMIT },
+    { "ParticleWidth", &CParticleDesc::ParticleWidth, XML_COORD_LIMIT },
+    { "ParticleHeight", &CParticleDesc::ParticleHeight, XML_COORD_LIMIT },
+    { "nEmission", &CParticleDesc::nEmission, XML_INT_LIMIT },
+    { "bRelative", &CParticleDesc::bRelative, XML_INT_LIMIT },
+    { "bRandomAngle", &CParticleDesc::bRandomAngle, XML_INT_LIMIT },
 };
 
 void ShowError(const char* text, const char* caption)
@@ -100,7 +102,7 @@ bool CParticleDesc::Load(const char* name)
         ShowError(name, "Cannot find particle");
         return false;
     }
-    bool parsed = Parse(text, std::strlen(text));
+    bool parsed = Parse(text, std::strlen(text), name);
     std::free(text);
     if (!parsed)
         return false;
@@ -112,28 +114,31 @@ bool CParticleDesc::Load(const char* name)
     return true;
 }
 
-bool CParticleDesc::Parse(const char* text, size_t size)
+bool CParticleDesc::Parse(const char* text, size_t size, const char* name)
 {
     if (!text)
         return false;
     TiXmlDocument doc;
-    if (!XmlParse(doc, text, size))
+    if (!XmlParse(doc, text, size, name))
         return false;
     const TiXmlElement* ps = doc.FirstChildElement("ps");
     if (!ps)
         return false;
 
+    // Every number within the readers' default range (about 1e9, finite):
+    // what the emitter makes of them is held again where it becomes a count.
     for (const FloatAttr& a : kFloats) {
-        float v;
-        if (XmlAttrFloat(ps, a.name, &v))
+        if (a.required) {
+            float v;
+            if (!XmlRequireFloat(ps, a.name, &v))
+                return false;
             this->*a.field = v;
-        else if (a.required)
-            return false;
-        else
-            this->*a.field = a.def;
+        } else {
+            this->*a.field = XmlFloatOr(ps, a.name, a.def);
+        }
     }
     for (const IntAttr& a : kInts)
-        this->*a.field = XmlAttrInt(ps, a.name, 0);
+        this->*a.field = XmlIntOr(ps, a.name, 0, -a.limit, a.limit);
 
     const char* tex = ps->Attribute("Tex");
     if (!tex)

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "effects/colour_local.h"
+#include "effects/emission_local.h"
 #include "engine/engine.h"
 #include "engine/vector.h"
 #include "services/resources/texture.h"
@@ -163,9 +164,7 @@ void CParticleSystem::Update(float dt)
     if (age != kStopped) {
         float span = age >= 0.0f ? std::min(d.Lifetime - age, t) : t;
         float needed = float(d.nEmission) * span + emissionResidue;
-        int k = int(needed);
-        emissionResidue = needed - float(k);
-        Emit(k);
+        Emit(EmissionCount(needed, kMaxParticles, &emissionResidue));
     }
     previousLocation = location;
 

@@ -55,8 +55,10 @@ public:
     // Reads the attributes from the text of a ".psi" file, up to and
     // including the texture name; the texture itself is not looked up.
     // False on a parse error, without the "ps" element, or when a required
-    // attribute is missing or not a number.
-    bool Parse(const char* text, size_t size);
+    // attribute is missing or not a number (a finite one within about
+    // 1e9; the pixel sizes within XML_COORD_LIMIT). name (may be null) names
+    // the file in the log lines of refused values.
+    bool Parse(const char* text, size_t size, const char* name = nullptr);
 };
 
 // One particle: the payload of a pool entry.

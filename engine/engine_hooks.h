@@ -23,6 +23,10 @@ struct EngineHooks {
     bool (*settingsFullscreen)() = nullptr;
     // True when "Profiles.dat" exists. Empty: false.
     bool (*profileFileExists)() = nullptr;
+    // Sees every line given to Engine::System_Log, formatted (at most 1023
+    // bytes). Empty: the line is discarded, as the game writes no log file;
+    // tests and tools fill it to read the diagnostics.
+    void (*logLine)(const char* line) = nullptr;
 };
 
 extern EngineHooks g_engineHooks;

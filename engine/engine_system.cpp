@@ -10,6 +10,7 @@
  * frame rate is set, so the game never jumps. While the window is inactive
  * the loop only pumps messages and sleeps, unless ENGINE_DONTSUSPEND is on.
  */
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -121,9 +122,18 @@ const char* Engine_Impl::System_GetErrorMessage()
     return lastError;
 }
 
-void Engine_Impl::System_Log(const char*, ...)
+void Engine_Impl::System_Log(const char* format, ...)
 {
-    // Diagnostics are discarded: no log file is written.
+    // Diagnostics are discarded (no log file is written) unless someone
+    // listens through the hooks.
+    if (!g_engineHooks.logLine || !format)
+        return;
+    char line[1024];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(line, sizeof(line), format, ap);
+    va_end(ap);
+    g_engineHooks.logLine(line);
 }
 
 bool Engine_Impl::System_Launch(const char* url)

@@ -222,13 +222,13 @@ bool CLoadingScreenWidget::Start()
     layout->FadeIn(-1);
 
     if (char* text = CResourceCache::LoadTextFile("reslist.xml")) {
-        XmlParse(list, text, std::strlen(text));
+        XmlParse(list, text, std::strlen(text), "reslist.xml");
         std::free(text);
     }
     current = list.FirstChildElement();
     total = 1;
     if (const TiXmlElement* t = list.FirstChildElement("total"))
-        total = XmlAttrInt(t, "val", 1);
+        total = XmlIntOr(t, "val", 1);
     // A list that gives a total of 0 or less counts as 1: no division by zero.
     if (total <= 0)
         total = 1;
@@ -287,7 +287,8 @@ void CLoadingScreenWidget::Update(float dt, bool)
         } else {
             Process(current);
             if (std::strcmp(current->Value(), "total") != 0) {
-                count += XmlAttrInt(current, "val", 1);
+                // The running total saturates rather than overflowing.
+                count = XmlToInt(static_cast<long long>(count) + XmlIntOr(current, "val", 1));
                 progress = std::clamp(double(count) / double(total), 0.0, 1.0);
             }
             current = current->NextSiblingElement();

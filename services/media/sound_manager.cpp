@@ -12,6 +12,8 @@
 #include "services/media/sound_manager.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
@@ -27,6 +29,10 @@
 CSoundManager* g_soundManager = nullptr;
 
 namespace {
+
+// A volume factor of "sound\\volumes.xml" may be any finite float: the
+// attenuations clamp what the product gives.
+constexpr double kMaxVolumeFactor = double(FLT_MAX);
 
 // ASCII comparison without regard to case, as the C runtime's in its C locale.
 bool SameNameIgnoringCase(const std::string& a, const char* b)
@@ -97,6 +103,8 @@ bool DecodeEffect(const void* data, uint32_t size, int* channels, int* rate, std
 // plain conversion, held in range.
 int PlainAttenuation(double percent)
 {
+    if (std::isnan(percent))
+        percent = 0.0;
     percent = std::clamp(percent, -1.0e6, 1.0e6);
     return PercentToAttenuation(int(percent));
 }
@@ -146,6 +154,8 @@ void PercentToAttenuation(int music, int sound, int* musicAttenuation, int* soun
 
 int EffectAttenuation(double percent)
 {
+    if (std::isnan(percent))
+        percent = 0.0;
     percent = std::clamp(percent, -1.0e6, 1.0e6);
     int p = int(percent);
     if (p == 100)
@@ -418,8 +428,10 @@ void CSoundManager::ReadVolumeTable()
         if (std::strcmp(e->Value(), "Sample") != 0)
             continue;
         const char* file = e->Attribute("file");
+        // A factor that is not a plain finite number (NaN, infinity, "0.5x")
+        // skips its entry, as a missing one does.
         float volume = 0;
-        if (!file || !XmlAttrFloat(e, "volume", &volume))
+        if (!file || !XmlRequireFloat(e, "volume", &volume, -kMaxVolumeFactor, kMaxVolumeFactor))
             continue;
         if (std::strlen(file) >= sizeof(m_volumes[0].name))
             continue;

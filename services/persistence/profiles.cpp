@@ -21,11 +21,15 @@
  * - a broken record (a "meta" without a usable "active", a profile whose
  *   name is taken) is skipped and reading goes on, so that the profiles
  *   after it survive the next save;
- * - numbers are read saturating and written in the C locale, doubles with
- *   "%f"; indices read from the file are checked before they index anything.
+ * - numbers are read through the checked readers: integers saturating (and,
+ *   as the file always allowed, with any text after the digits ignored),
+ *   play times refused unless finite and within kMaxPlaySeconds (the default
+ *   is kept); all are written in the C locale, doubles with "%f"; indices
+ *   read from the file are checked before they index anything.
  */
 #include "services/persistence/profiles.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -125,26 +129,45 @@ const FlagSet kFlagSets[] = {
     { "RandomCoinStatus", &CProfile::randomCoinStatus },
 };
 
+// Play times beyond this (about 31,700 years) or not finite are refused.
+constexpr double kMaxPlaySeconds = 1.0e12;
+
+// An integer of the file: saturating, leading digits taken.
+bool ReadInt(const TiXmlElement* e, const char* name, int* out)
+{
+    return XmlReadInt(e, name, out, INT_MIN, INT_MAX, XML_LEADING | XML_CLAMP);
+}
+
+int IntOr(const TiXmlElement* e, const char* name, int def)
+{
+    return XmlIntOr(e, name, def, INT_MIN, INT_MAX, XML_LEADING | XML_CLAMP);
+}
+
+double SecondsOr(const TiXmlElement* e, const char* name, double def)
+{
+    return XmlDoubleOr(e, name, def, -kMaxPlaySeconds, kMaxPlaySeconds, XML_LEADING);
+}
+
 void ReadChild(CProfile& p, const TiXmlElement* c)
 {
     const char* kind = c->Value();
     int id = 0;
     if (std::strcmp(kind, "buildings") == 0) {
-        if (XmlAttrInt(c, "id", &id) && id >= 0 && id < kProfileBuildings)
-            p.buildings[id] = XmlAttrInt(c, "value", 0);
+        if (ReadInt(c, "id", &id) && id >= 0 && id < kProfileBuildings)
+            p.buildings[id] = IntOr(c, "value", 0);
     } else if (std::strcmp(kind, "achievement") == 0) {
-        if (XmlAttrInt(c, "id", &id) && id >= 0 && id < kProfileAchievements)
-            p.achievement[id] = XmlAttrInt(c, "value", 0) != 0 ? 2 : 0;
+        if (ReadInt(c, "id", &id) && id >= 0 && id < kProfileAchievements)
+            p.achievement[id] = IntOr(c, "value", 0) != 0 ? 2 : 0;
     } else if (std::strcmp(kind, "level") == 0) {
-        if (XmlAttrInt(c, "num", &id) && id >= 1 && id <= kProfileLevels) {
-            p.moves[id - 1] = XmlAttrInt(c, "moves", 0);
-            p.time[id - 1] = XmlAttrInt(c, "time", 0);
-            p.onceCheckpoint[id - 1] = XmlAttrInt(c, "OnceCheckpoint", 0);
+        if (ReadInt(c, "num", &id) && id >= 1 && id <= kProfileLevels) {
+            p.moves[id - 1] = IntOr(c, "moves", 0);
+            p.time[id - 1] = IntOr(c, "time", 0);
+            p.onceCheckpoint[id - 1] = IntOr(c, "OnceCheckpoint", 0);
         }
     } else {
         for (const FlagSet& set : kFlagSets) {
             if (std::strcmp(kind, set.name) == 0) {
-                if (XmlAttrInt(c, "num", &id) && id >= 0 && id < kProfileFlags)
+                if (ReadInt(c, "num", &id) && id >= 0 && id < kProfileFlags)
                     (p.*set.flags)[id] = 1;
                 return;
             }
@@ -158,16 +181,18 @@ std::unique_ptr<CProfile> ReadProfile(const TiXmlElement* e)
     const char* name = e->Attribute("name");
     if (!name)
         return nullptr;
-    auto p = std::make_unique<CProfile>(name, XmlAttrInt(e, "TimedMode", 0));
+    auto p = std::make_unique<CProfile>(name, IntOr(e, "TimedMode", 0));
     for (const IntAttr& a : kIntAttrs)
-        p.get()->*a.field = XmlAttrInt(e, a.name, a.absent);
+        p.get()->*a.field = IntOr(e, a.name, a.absent);
     // No stage table is longer than this; a level outside it names no stage.
     if (p->level < 1)
         p->level = 1;
     if (p->level > kMaxStages)
         p->level = kMaxStages;
-    p->totalTime = XmlAttrDouble(e, "TotalTime", 0.0);
-    p->timeInLevel = XmlAttrDouble(e, "TimeInLevel", 0.0);
+    // A huge or non-finite time was written back cut short by the old
+    // format buffer and then read as another number; it keeps its default.
+    p->totalTime = SecondsOr(e, "TotalTime", 0.0);
+    p->timeInLevel = SecondsOr(e, "TimeInLevel", 0.0);
     for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
         ReadChild(*p, c);
     return p;
@@ -326,7 +351,7 @@ void CProfiles::Load()
         return;
     std::vector<uint8_t> bytes;
     TiXmlDocument doc;
-    if (!g_platform->files->ReadFile(path, bytes) || !XmlParse(doc, bytes.data(), bytes.size())) {
+    if (!g_platform->files->ReadFile(path, bytes) || !XmlParse(doc, bytes.data(), bytes.size(), kProfilesFile)) {
         Log("Profiles: cannot read %s", path.c_str());
         m_keepAside = true;
         return;
@@ -346,7 +371,7 @@ void CProfiles::ReadProfiles(const TiXmlDocument& doc)
         if (std::strcmp(kind, "meta") == 0) {
             // A meta without a usable index changes nothing; reading goes on.
             int active = 0;
-            if (XmlAttrInt(e, "active", &active))
+            if (ReadInt(e, "active", &active))
                 fileActive = active;
         } else if (std::strcmp(kind, "profile") == 0) {
             const int record = records++;

@@ -16,8 +16,10 @@
  */
 #include "services/persistence/settings.h"
 
+#include <climits>
 #include <cstdio>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/engine.h"
@@ -26,6 +28,7 @@
 #include "platform/ini.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "services/resources/xml_helper.h"
 
 SettingsHooks g_settingsHooks;
 CSettings* g_settings = nullptr;
@@ -113,6 +116,18 @@ int CSettings::ReadInt(const char* section, const char* key, int def) const
 {
     if (m_path.empty())
         return def;
+    // The profile functions read a number at the start of the value, as the
+    // file always allowed, but wrap one beyond 32 bits around, which turns
+    // 99999999999 into some other volume: such a value keeps the default.
+    std::string text = PlatformIni_ReadString(m_path, section, key, "");
+    int n = 0;
+    const char* why = nullptr;
+    if (XmlParseInt(text.c_str(), &n, INT_MIN, INT_MAX, XML_LEADING | XML_CLAMP, &why) && why) {
+        if (g_engine)
+            g_engine->System_Log("Settings.dat: [%s] %s=\"%.40s\" refused: %s, default %d kept", section, key,
+                                 text.c_str(), why, def);
+        return def;
+    }
     return PlatformIni_ReadInt(m_path, section, key, def);
 }
 

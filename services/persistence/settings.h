@@ -43,7 +43,9 @@ public:
     // reported: true.
     bool Save();
 
-    // The key's integer in the settings file; def when it is missing.
+    // The key's integer in the settings file, read as the platform's profile
+    // functions read it (leading digits); def when it is missing, and also
+    // (with a log line) when its number does not fit an int.
     int ReadInt(const char* section, const char* key, int def) const;
     // Writes the value as "%d"; a failure is ignored.
     void WriteInt(const char* section, const char* key, int value) const;

@@ -13,28 +13,22 @@
  */
 #include "services/persistence/stage_list.h"
 
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "services/resources/xml_helper.h"
 
 namespace {
 
-// atoi without its undefined overflow: leading blanks and a sign, then
-// digits; 0 when there are none; saturates at the limits of int.
+// The file's numbers are read as C's atoi reads (a number at the start,
+// whatever follows), saturating at the limits of int instead of overflowing.
+constexpr unsigned kForm = XML_LEADING | XML_CLAMP;
+
+// atoi without its undefined overflow; 0 when there is no number.
 int SaturatingAtoi(const char* text)
 {
-    char* end = nullptr;
-    long long n = std::strtoll(text, &end, 10);
-    if (end == text)
-        return 0;
-    if (n > INT_MAX)
-        return INT_MAX;
-    if (n < INT_MIN)
-        return INT_MIN;
-    return int(n);
+    int n = 0;
+    return XmlParseInt(text, &n, INT_MIN, INT_MAX, kForm) ? n : 0;
 }
 
 // The level file of a "Level" element: its "number" as an integer, or, when
@@ -46,7 +40,7 @@ bool LevelFileNumber(const TiXmlElement* e, int* out)
     if (!text)
         return false;
     int n = 0;
-    if (!XmlAttrInt(e, "number", &n) || n == 0)
+    if (!XmlReadInt(e, "number", &n, INT_MIN, INT_MAX, kForm) || n == 0)
         n = text[0] ? SaturatingAtoi(text + 1) : 0;
     *out = n;
     return true;
@@ -99,7 +93,7 @@ int StageList_Read(const TiXmlDocument& doc, CStageEntry* stages, int capacity)
                 s.levelFile = file;
                 s.m3Ordinal = m3Count;
             } else if (MiniGameKind(name, &kind)) {
-                int number = XmlAttrInt(e, "number", 0);
+                int number = XmlIntOr(e, "number", 0, INT_MIN, INT_MAX, kForm);
                 if (number == 0)
                     continue;
                 CStageEntry& s = stages[count++];

@@ -19,6 +19,8 @@ CStringTable* g_strings = nullptr;
 
 namespace {
 
+constexpr double kMaxScale = 1000.0;
+
 void Fill(const TiXmlDocument& doc, std::map<std::string, StringEntry, std::less<>>& out)
 {
     for (const TiXmlElement* e = doc.FirstChildElement(); e; e = e->NextSiblingElement()) {
@@ -33,10 +35,12 @@ void Fill(const TiXmlDocument& doc, std::map<std::string, StringEntry, std::less
         StringEntry& entry = it->second;
         entry.tr = XmlAttrText(e, "tr", "");
         entry.png = XmlAttrText(e, "png", "");
-        entry.scale = XmlAttrDouble(e, "scale", 0.0);
-        entry.line_space = XmlAttrInt(e, "line_space", 0);
-        entry.dx = XmlAttrInt(e, "dx", 0);
-        entry.dy = XmlAttrInt(e, "dy", 0);
+        // A scale, and offsets in virtual pixels that the layouts add to
+        // positions: a refused value is the default (no scale, no offset).
+        entry.scale = XmlDoubleOr(e, "scale", 0.0, -kMaxScale, kMaxScale);
+        entry.line_space = XmlIntOr(e, "line_space", 0, -XML_COORD_LIMIT, XML_COORD_LIMIT);
+        entry.dx = XmlIntOr(e, "dx", 0, -XML_COORD_LIMIT, XML_COORD_LIMIT);
+        entry.dy = XmlIntOr(e, "dy", 0, -XML_COORD_LIMIT, XML_COORD_LIMIT);
     }
 }
 
@@ -54,7 +58,7 @@ bool CStringTable::LoadFromMemory(const void* data, size_t size)
 {
     m_entries.clear();
     TiXmlDocument doc;
-    if (!data || !XmlParse(doc, data, size))
+    if (!data || !XmlParse(doc, data, size, "strings.xml"))
         return false;
     Fill(doc, m_entries);
     return true;

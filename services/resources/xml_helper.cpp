@@ -10,6 +10,7 @@
 #include <locale.h>
 
 #include "engine/engine.h"
+#include "engine/engine_hooks.h"
 
 namespace {
 
@@ -160,12 +161,19 @@ Verdict CheckHex(const char* text, uint32_t* value, unsigned form, const char** 
 void LogValue(const TiXmlElement* e, const char* name, const char* text, const char* why, const char* range,
               const char* outcome)
 {
-    if (!g_engine)
+    if (!g_engine && !g_engineHooks.logLine)
         return;
     const TiXmlDocument* doc = e->GetDocument();
     const char* file = doc && doc->Value() && *doc->Value() ? doc->Value() : "xml";
-    g_engine->System_Log("%s:%d: <%s %s=\"%.40s\"> %s: %s%s", file, e->Row(), e->Value(), name, text ? text : "",
-                         outcome, why, range);
+    char line[512];
+    std::snprintf(line, sizeof line, "%.200s:%d: <%.40s %.40s=\"%.40s\"> %s: %s%s", file, e->Row(), e->Value(), name,
+                  text ? text : "", outcome, why, range);
+    // Without an engine (tools, readers tried alone) the line still reaches
+    // whoever listens.
+    if (g_engine)
+        g_engine->System_Log("%s", line);
+    else
+        g_engineHooks.logLine(line);
 }
 
 std::string IntRange(long long lo, long long hi)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -356,4 +358,53 @@ TEST_F(BeamDrawTest, AlphaHiddenAndClampedColours)
     ps.Render(1.0);
     ASSERT_EQ(engine.quads.size(), 1u);
     EXPECT_EQ(engine.quads[0].v[0].col, 0xFFFF7F00u);
+}
+
+TEST(BeamDesc, HostileNumbersFailOrTakeTheirDefaultsWithALogLine)
+{
+    for (const char* v : { "nan", "inf", "1e300", "12abc", "" }) {
+        struct Case {
+            const char* attr;
+            bool loads;
+        } cases[] = { { "Tx", true }, { "Lifetime", false }, { "BeamLengthMax", false }, { "nEmission", false } };
+        for (const Case& c : cases) {
+            LogCapture capture;
+            std::string text = WithAttr(Fixture("ray.psb"), c.attr, v);
+            CBeamParticleDesc d;
+            EXPECT_EQ(d.Parse(text.data(), text.size(), "ray.psb"), c.loads) << c.attr << "=\"" << v << '"';
+            if (c.loads) {
+                EXPECT_EQ(d.Tx, 0.0f) << v;
+            }
+            EXPECT_EQ(capture.Count(std::string("ray.psb:1: <ps ") + c.attr + "=\""), 1u) << c.attr << "=\"" << v << '"';
+        }
+    }
+    // nEmission beyond the readers' range is refused too: a required int.
+    std::string text = WithAttr(Fixture("ray.psb"), "nEmission", "2147483647");
+    CBeamParticleDesc d;
+    EXPECT_FALSE(d.Parse(text.data(), text.size()));
+}
+
+TEST_F(BeamTest, EmissionCountsAreHeldBeforeTheyBecomeCounts)
+{
+    for (int rate : { INT_MAX, 1000000000 }) {
+        CBeamParticleDesc d = Plain();
+        d.nEmission = rate;
+        d.ParticleLifeMin = d.ParticleLifeMax = 1e-3f;
+        CBeamParticleSystem ps;
+        ps.SetDesc(&d);
+        ps.Fire();
+        ps.Update(4.0f);
+        EXPECT_EQ(ps.liveCount, CBeamParticleSystem::kMaxBeams) << rate;
+        EXPECT_LT(std::fabs(ps.emissionResidue), 1.0f) << rate;
+        ps.Update(4.0f);
+        EXPECT_EQ(ps.liveCount, CBeamParticleSystem::kMaxBeams) << rate << ": still emitting";
+    }
+    CBeamParticleDesc d = Plain();
+    d.Lifetime = std::nanf("");
+    CBeamParticleSystem ps;
+    ps.SetDesc(&d);
+    ps.Fire();
+    ps.Update(1.0f);
+    EXPECT_EQ(ps.liveCount, 0);
+    EXPECT_EQ(ps.emissionResidue, 0.0f);
 }

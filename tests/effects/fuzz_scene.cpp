@@ -1,5 +1,6 @@
 // Fuzz target for the ".scn" reader (libFuzzer). Not part of the test
-// programs; build and run it by hand from the repository's root:
+// programs: scripts/run-fuzz builds it and runs it a little after the
+// tests; by hand, from the repository's root:
 //
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
 //       tests/effects/fuzz_scene.cpp effects/scene.cpp -o build/fuzz_scene

@@ -158,7 +158,7 @@ protected:
         auto a = PlainDescription();
         for (auto& [k, v] : overrides)
             a[k] = v;
-        ASSERT_TRUE(LoadInto(fx, a));
+        ASSERT_TRUE(LoadInto(fx, a)) << (engine.log.empty() ? std::string() : engine.log.back());
     }
     // A bolt of the effect with the given drawn points and factors, ready to
     // render at full alpha.
@@ -746,3 +746,116 @@ TEST_F(LightningTest, ASeededRunRepeats)
 }
 
 } // namespace
+
+TEST_F(LightningTest, HostileNumbersFailTheReadWithALogLine)
+{
+    // Any finite number is taken (the bolts bound what they make of it);
+    // anything else fails the read, as a missing attribute does.
+    for (const char* v : { "nan", "inf", "-inf", "1e400", "12abc", "" }) {
+        for (const char* attr : { "stepPerLength", "detachedChildrenLengthDecay", "childrenMaxCount", "initialBranchCount" }) {
+            auto a = PlainDescription();
+            a[attr] = v;
+            engine.log.clear();
+            CLightningEffect fx;
+            EXPECT_FALSE(LoadInto(fx, a)) << attr << "=\"" << v << '"';
+            size_t lines = 0;
+            for (const std::string& l : engine.log)
+                lines += l.find(std::string("fx.lfx:1: <lightningFX ") + attr + "=\"") != std::string::npos;
+            EXPECT_EQ(lines, 1u) << attr << "=\"" << v << '"';
+        }
+    }
+    // Steps that are not above 0 are refused by their own rule, also logged.
+    for (const char* v : { "0", "-1e300" }) {
+        engine.log.clear();
+        CLightningEffect fx;
+        auto a = PlainDescription();
+        a["brushPointStep"] = v;
+        EXPECT_FALSE(LoadInto(fx, a)) << v;
+        ASSERT_EQ(engine.log.size(), 1u) << v;
+        EXPECT_NE(engine.log[0].find("brushPointStep=\""), std::string::npos) << engine.log[0];
+    }
+    // A huge step is a bolt of five points.
+    CLightningEffect fx;
+    LoadPlain(fx, { { "stepPerLength", "1e300" } });
+    fx.Start(0, 0, 1000, 0, 0);
+    ASSERT_EQ(fx.bolts.size(), 1u);
+    EXPECT_EQ(fx.bolts[0]->pointCount, 5);
+}
+
+TEST_F(LightningTest, PointsBranchesAndBrushPointsAreBounded)
+{
+    // 1e-3 pixels a point on a 1000-pixel path asked for a million points.
+    {
+        CLightningEffect fx;
+        LoadPlain(fx, { { "stepPerLength", "1e-3" } });
+        fx.Start(0, 100, 1000, 100, 0);
+        ASSERT_EQ(fx.bolts.size(), 1u);
+        const CLightningBolt& b = *fx.bolts[0];
+        EXPECT_EQ(b.pointCount, CLightningEffect::kMaxBoltPoints);
+        EXPECT_EQ(b.points.size(), size_t(CLightningEffect::kMaxBoltPoints));
+        EXPECT_NEAR(b.points.back().distance, 1000.0, 1e-9) << "the points still span the whole path";
+    }
+    // A negative length decay made every detached branch longer than its parent.
+    {
+        CLightningEffect fx;
+        LoadPlain(fx, { { "childrenDetachedProbability", "1000" },
+                        { "childrenMaxDetachedGenerations", "3" },
+                        { "childrenMaxDetachedCount", "1" },
+                        { "childrenMaxDetachedCountDecay", "0" },
+                        { "detachedChildrenLifeSpanMin", "100" },
+                        { "detachedChildrenLifeSpanMax", "100" },
+                        { "detachedChildrenLengthDecay", "-9" } });
+        fx.Start(0, 100, 400, 100, 0);
+        for (int i = 0; i < 4; ++i)
+            fx.Update(0.04);
+        const CLightningBolt* b = fx.bolts[0].get();
+        int generations = 0;
+        while (!b->detachedChildren.empty()) {
+            const CLightningBolt* child = b->detachedChildren[0].get();
+            EXPECT_LE(child->length, b->length + 1e-9) << "generation " << child->generation;
+            b = child;
+            ++generations;
+        }
+        EXPECT_EQ(generations, 3);
+    }
+    // Branches that always sprout, never die and know no generation limit
+    // grew by the thousand each frame; the effect keeps its bound.
+    {
+        CLightningEffect fx;
+        LoadPlain(fx, { { "childrenProbability", "1000" },
+                        { "childrenDetachedProbability", "1000" },
+                        { "childrenMaxGenerations", "1e9" },
+                        { "childrenMaxDetachedGenerations", "1e9" },
+                        { "childrenMaxCount", "1e9" },
+                        { "childrenMaxDetachedCount", "1e9" },
+                        { "childrenMaxCountDecay", "-1" },
+                        { "childrenLifeSpanMin", "1e6" },
+                        { "childrenLifeSpanMax", "1e6" },
+                        { "detachedChildrenLifeSpanMin", "1e6" },
+                        { "detachedChildrenLifeSpanMax", "1e6" },
+                        { "detachedChildrenLengthDecay", "0" },
+                        { "initialBranchCount", "1000000000" } });
+        fx.Start(0, 100, 400, 100, 0);
+        EXPECT_EQ(fx.liveBolts, CLightningEffect::kMaxBolts) << "main bolts count against the bound too";
+        EXPECT_EQ(fx.bolts.size(), size_t(CLightningEffect::kMaxBolts));
+        fx.bolts.resize(2); // room for branches
+        EXPECT_EQ(fx.liveBolts, 2);
+        for (int i = 0; i < 30; ++i)
+            fx.Update(0.04);
+        EXPECT_EQ(fx.liveBolts, CLightningEffect::kMaxBolts);
+        fx.bolts.clear();
+        EXPECT_EQ(fx.liveBolts, 0) << "every bolt gives its place back, branches included";
+    }
+    // One faded segment of 1e5 pixels drew 333,302 brush points.
+    {
+        CLightningEffect fx;
+        LoadPlain(fx);
+        engine.quads.clear();
+        HandBolt(fx, { { 0, 0, 1, 0.01 }, { 1e5, 0, 0, 0.5 } })->Render(1.0, 0, 0);
+        EXPECT_EQ(engine.quads.size(), 1u) << "only its first brush point";
+        engine.quads.clear();
+        // Just within the bound: 1000 steps of 10 after the first point.
+        HandBolt(fx, { { 0, 0, 1, 1 }, { 10009, 0, 0, 0.5 } })->Render(1.0, 0, 0);
+        EXPECT_EQ(engine.quads.size(), 1001u);
+    }
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -511,5 +513,83 @@ TEST_F(ParticleTest, DescPosition)
             EXPECT_EQ(x, c.px);
             EXPECT_EQ(y, c.py);
         }
+    }
+}
+
+TEST(ParticleDesc, HostileNumbersFailOrTakeTheirDefaultsWithALogLine)
+{
+    // Hostile texts for a required float fail the load; for an optional
+    // float or an int they give the default. Each costs one log line.
+    const char* hostile[] = { "nan", "inf", "-inf", "1e300", "-1e300", "12abc", "" };
+    for (const char* v : hostile) {
+        struct Case {
+            const char* attr;
+            bool loads;
+            std::function<bool(const CParticleDesc&)> check;
+        } cases[] = {
+            { "Lifetime", false, nullptr },
+            { "ParticleLifeMin", false, nullptr },
+            { "ColorStartA", false, nullptr },
+            { "dtDivider", true, [](const CParticleDesc& d) { return d.dtDivider == 1.0f; } },
+            { "OriginXAmplitude", true, [](const CParticleDesc& d) { return d.OriginXAmplitude == 2.0f; } },
+            { "PositionY", true, [](const CParticleDesc& d) { return d.PositionY == -10000.0f; } },
+            { "nEmission", true, [](const CParticleDesc& d) { return d.nEmission == 0; } },
+            { "ParticleWidth", true, [](const CParticleDesc& d) { return d.ParticleWidth == 0; } },
+        };
+        for (const Case& c : cases) {
+            LogCapture capture;
+            std::string text = WithAttr(Fixture("sparkle.psi"), c.attr, v);
+            CParticleDesc d;
+            EXPECT_EQ(d.Parse(text.data(), text.size(), "sparkle.psi"), c.loads) << c.attr << "=\"" << v << '"';
+            if (c.check) {
+                EXPECT_TRUE(c.check(d)) << c.attr << "=\"" << v << '"';
+            }
+            EXPECT_EQ(capture.Count(std::string("sparkle.psi:1: <ps ") + c.attr + "=\""), 1u) << c.attr << "=\"" << v << '"';
+        }
+    }
+    // Integers beyond what their use can take are refused as well.
+    for (const char* v : { "2147483647", "-2147483648", "99999999999" }) {
+        LogCapture capture;
+        std::string text = WithAttr(WithAttr(Fixture("sparkle.psi"), "nEmission", v), "ParticleHotX", v);
+        CParticleDesc d;
+        ASSERT_TRUE(d.Parse(text.data(), text.size()));
+        EXPECT_EQ(d.nEmission, 0) << v;
+        EXPECT_EQ(d.ParticleHotX, 0) << v;
+        EXPECT_EQ(capture.lines.size(), 2u) << v;
+    }
+}
+
+TEST_F(ParticleTest, EmissionCountsAreHeldBeforeTheyBecomeCounts)
+{
+    // Rates and dividers that the reader lets through, or code sets, still
+    // overflow an int when multiplied out; the count is held at the pool.
+    struct Case {
+        const char* name;
+        int nEmission;
+        float dtDivider;
+        float lifetime;
+        int expected; // live particles after one frame of 1 s
+    } cases[] = {
+        { "rate INT_MAX", INT_MAX, 1.0f, -1.0f, CParticleSystem::kMaxParticles },
+        { "tiny divider", 1000, 1e-30f, -1.0f, CParticleSystem::kMaxParticles },
+        { "NaN lifetime", 8, 1.0f, std::nanf(""), 0 },
+        { "negative rate", -1000, 1.0f, -1.0f, 0 },
+    };
+    for (const Case& c : cases) {
+        CParticleDesc d = Plain();
+        d.nEmission = c.nEmission;
+        d.dtDivider = c.dtDivider;
+        d.Lifetime = c.lifetime;
+        d.ParticleLifeMin = d.ParticleLifeMax = 1e-3f; // every particle dies in the next frame
+        CParticleSystem ps;
+        ps.SetDesc(&d);
+        ps.Fire();
+        ps.Update(1.0f);
+        EXPECT_EQ(ps.liveCount, c.expected) << c.name;
+        EXPECT_TRUE(std::isfinite(ps.emissionResidue)) << c.name;
+        EXPECT_LT(std::fabs(ps.emissionResidue), 1.0f) << c.name << ": only the fraction carries over";
+        // The emitter is not dead: once its particles have died it emits again.
+        ps.Update(1.0f);
+        EXPECT_EQ(ps.liveCount, c.expected) << c.name << ", second frame";
     }
 }

@@ -228,6 +228,38 @@ TEST_F(ProfilesTest, NumbersFromTheFileAreBounded)
     EXPECT_EQ(Active().level, 1);
 }
 
+TEST_F(ProfilesTest, HugeOrNonFiniteTimesAreRefusedWhenRead)
+{
+    struct {
+        const char* text;
+        double expected;
+        bool logged;
+    } cases[] = {
+        { "1e300", 0.0, true },   // was written back cut short by a 64-byte buffer
+        { "-1e300", 0.0, true },
+        { "1e13", 0.0, true },
+        { "nan", 0.0, true },
+        { "inf", 0.0, true },
+        { "-inf", 0.0, true },
+        { "", 0.0, true },
+        { "3600.5", 3600.5, false },
+        { "1e12", 1e12, false },
+        { "12abc", 12.0, false }, // the file's leading-number leniency stays
+    };
+    for (const auto& c : cases) {
+        LogCapture capture;
+        LoadOne(std::string("TotalTime=\"") + c.text + "\" TimeInLevel=\"" + c.text + "\"");
+        EXPECT_EQ(Active().totalTime, c.expected) << c.text;
+        EXPECT_EQ(Active().timeInLevel, c.expected) << c.text;
+        EXPECT_EQ(capture.Count("Profiles.dat:2: <profile TotalTime=\""), c.logged ? 1u : 0u) << c.text;
+        // What is written reads back as the same number.
+        profiles.Save();
+        profiles.Load();
+        ASSERT_EQ(profiles.GetProfileCount(), 1) << c.text;
+        EXPECT_EQ(Active().totalTime, c.expected) << c.text;
+    }
+}
+
 TEST_F(ProfilesTest, BrokenRecordsAreSkippedAndTheFileKeptAside)
 {
     const std::string text = "<?xml version=\"1.0\" ?>\n"

@@ -109,6 +109,38 @@ TEST_F(Settings, ValuesAreTakenAsTheyStandButTheVirtualScreenIsNeverRead)
     EXPECT_EQ(settings.ReadInt("Graphics", "Widescreen", -1), 0);
 }
 
+TEST_F(Settings, HostileNumbersKeepTheLeadingDigitsOrTheDefault)
+{
+    // Leading digits as the profile functions read them; a number beyond 32
+    // bits wrapped around to another value and now keeps the default.
+    struct {
+        const char* text;
+        int expected;
+        bool logged;
+    } cases[] = {
+        { "99999999999", 99, true },
+        { "-99999999999", 99, true },
+        { "4294967296", 99, true },
+        { "2147483647", 2147483647, false },
+        { "-2147483648", -2147483647 - 1, false },
+        { "12abc", 12, false },
+        { "1e300", 1, false },
+        { "nan", 0, false },
+        { "", 99, false },
+    };
+    for (const auto& c : cases) {
+        WriteFile(std::string("[Audio]\nSoundVol=") + c.text + "\nMusicVol=inf\n[Graphics]\nFullscreen=99999999999\n");
+        LogCapture capture;
+        CSettings s;
+        s.Init();
+        EXPECT_EQ(s.SoundVol, c.expected) << c.text;
+        EXPECT_EQ(s.MusicVol, 0) << "inf has no digits, so 0 as the profile functions give";
+        EXPECT_TRUE(s.Fullscreen) << "refused, the default";
+        EXPECT_EQ(capture.Count("[Audio] SoundVol="), c.logged ? 1u : 0u) << c.text;
+        EXPECT_EQ(capture.Count("[Graphics] Fullscreen="), 1u);
+    }
+}
+
 TEST_F(Settings, WithoutAPerUserFolderTheFileLiesInTheProgramFolder)
 {
     // A file where the per-user folder should be: it cannot be created.

@@ -117,6 +117,11 @@ INSTANTIATE_TEST_SUITE_P(Table, EffectVolumeTest,
         AttenuationCase { "factor two", 100, "2.0", 1.0, -1, 0 },
         AttenuationCase { "volume above 100", 150, nullptr, 1.0, -1, 0 },
         AttenuationCase { "huge factor", 99, "1e30", 1.0, -1, 0 },
+        // Factors that are no finite float are skipped: the factor stays 1.
+        AttenuationCase { "NaN factor", 99, "nan", 1.0, -33, -33 },
+        AttenuationCase { "infinite factor", 99, "inf", 1.0, -33, -33 },
+        AttenuationCase { "factor beyond a float", 99, "1e300", 1.0, -33, -33 },
+        AttenuationCase { "factor with trailing text", 99, "0.5x", 1.0, -33, -33 },
         AttenuationCase { "negative factor", 99, "-1", 1.0, 1 /* unchanged */, -6633 }),
     [](const ::testing::TestParamInfo<AttenuationCase>& i) { return TestName(i.param.name); });
 
@@ -260,6 +265,7 @@ TEST_F(SoundManagerTest, VolumeTableReading)
     std::string xml = "<Other file=\"a.ogg\" volume=\"0.1\"/>"
                       "<Sample volume=\"0.1\"/>"
                       "<Sample file=\"a.ogg\" volume=\"loud\"/>"
+                      "<Sample file=\"a.ogg\" volume=\"nan\"/>"
                       "<Sample file=\"" + std::string(100, 'n') + "\" volume=\"0.1\"/>"
                       "<Sample file=\"a.ogg\" volume=\"0.75\"/>"
                       "<Sample file=\"a.ogg\" volume=\"0.3\"/>";
@@ -269,8 +275,10 @@ TEST_F(SoundManagerTest, VolumeTableReading)
     w.Write("sound\\volumes.xml", xml);
     for (const char* n : { "a.ogg", "s197.ogg", "s198.ogg" })
         w.Write(std::string("sound\\") + n, MakeOggTone(1, 22050, 2205));
+    LogCapture capture;
     CSoundManager sm;
     ASSERT_TRUE(sm.Init());
+    EXPECT_EQ(capture.Count("sound\\volumes.xml:1: <Sample volume=\""), 2u) << "loud and nan";
     EXPECT_FLOAT_EQ(sm.GetSample("a.ogg")->Volume(), 0.75f) << "the first readable entry wins";
     EXPECT_FLOAT_EQ(sm.GetSample("s197.ogg")->Volume(), 0.5f) << "entry 200";
     EXPECT_FLOAT_EQ(sm.GetSample("s198.ogg")->Volume(), 1.0f) << "entry 201 is not kept";

@@ -99,6 +99,27 @@ TEST(Strings, AnEmptyTranslationIsShownEmptyButNotTranslated)
     EXPECT_FALSE(t.Translate(nullptr, &scale, &lineSpace));
 }
 
+TEST(Strings, HostileNumbersGiveNoScaleAndNoOffset)
+{
+    for (const char* v : { "nan", "inf", "1e300", "-1e300", "99999999999", "-2147483648", "12abc" }) {
+        LogCapture capture;
+        std::string v2 = v;
+        CStringTable t = Table("<String en=\"K\" tr=\"x\" png=\"p.png\" scale=\"" + v2 + "\" line_space=\"" + v2 +
+                               "\" dx=\"" + v2 + "\" dy=\"" + v2 + "\"/>");
+        double scale = -1;
+        int lineSpace = -1;
+        const char* text = "K";
+        EXPECT_TRUE(t.Translate(&text, &scale, &lineSpace)) << v;
+        EXPECT_EQ(scale, 0.0) << v;
+        EXPECT_EQ(lineSpace, 0) << v;
+        int dx = -1, dy = -1;
+        EXPECT_NE(t.GetPicture("K", &dx, &dy), nullptr);
+        EXPECT_EQ(dx, 0) << v;
+        EXPECT_EQ(dy, 0) << v;
+        EXPECT_EQ(capture.Count("strings.xml:1: <String "), 4u) << v;
+    }
+}
+
 TEST(Strings, BytesAbove127SurviveInKeysAndTexts)
 {
     CStringTable t = Table(kStrings);

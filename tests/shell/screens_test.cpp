@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,24 @@ TEST_F(LoadingTest, TheBarGrowsByTheEntriesWeights)
     EXPECT_FALSE(gui.running);
 }
 
+TEST_F(LoadingTest, HostileWeightsAreRefusedOrSaturate)
+{
+    LogCapture capture;
+    h.Program().Write("reslist.xml",
+        "<total val=\"nan\"/><city val=\"1000000000\"/><city val=\"1000000000\"/><city val=\"1000000000\"/>"
+        "<city val=\"99999999999\"/><city val=\"12abc\"/><city val=\"-inf\"/>");
+    ASSERT_TRUE(gui.Start());
+    CLoadingScreenWidget* w = Widget();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->total, 1) << "a refused total is the default";
+    h.RunFrames(4);
+    EXPECT_EQ(w->count, INT_MAX) << "three weights of 1e9 saturate instead of overflowing";
+    EXPECT_DOUBLE_EQ(w->progress, 1.0);
+    h.RunFrames(3); // each refused weight counts 1
+    EXPECT_EQ(w->count, INT_MAX);
+    EXPECT_EQ(capture.Count("reslist.xml:1: <"), 4u) << "one line per refused value";
+}
+
 TEST_F(LoadingTest, AMissingListFinishesAtOnce)
 {
     ASSERT_TRUE(gui.Start());
@@ -231,11 +250,8 @@ TEST(VolumeSetter, MusicAndSoundZeroThenOneThenTheSettingsThenGone)
 {
     GuiHarness h;
     h.Program().Write("sound/mouse_click.ogg", MakeOggTone(1, 22050, 2205));
-    CSettings settings;
-    g_settings = &settings;
-    CSoundManager sound;
-    g_soundManager = &sound;
-    ASSERT_TRUE(sound.Init());
+    CSoundManager& sound = *h.sound;
+    ASSERT_TRUE(sound.IsInitialised());
     ASSERT_NE(sound.GetSample("mouse_click.ogg"), nullptr);
     MemorySoundSystem* mem = Headless_MemorySound(h.env.platform.get());
     ASSERT_NE(mem, nullptr);
@@ -254,17 +270,10 @@ TEST(VolumeSetter, MusicAndSoundZeroThenOneThenTheSettingsThenGone)
     // Each volume is set twice, one step off first, so the device always
     // takes the change.
     EXPECT_EQ(music, (std::vector<int> { -9999, -10000, -3299, -3300, -1265, -1266 }));
-    sound.Shutdown();
-    g_soundManager = nullptr;
-    g_settings = nullptr;
 }
 
 // ---------------------------------------------------------------------------
 // Cursor and margins
-
-struct CursorDrawer : CRenderable {
-    void Render(int, void*) override { g_cursor->Render(); }
-};
 
 class MarginsTest : public ::testing::Test {
 protected:
@@ -285,8 +294,8 @@ protected:
         h.Program().Write("graph/iface/IFACE_side_pattern_02.png", Picture(100, 768, 0xFF808080));
         g_settings = &settings;
         g_cursor = &cursor;
+        // The game's frame draws this cursor after the render list.
         ASSERT_TRUE(cursor.Init());
-        h.renderList->Add(&drawer, 5000, nullptr);
     }
     void TearDown() override
     {
@@ -298,7 +307,6 @@ protected:
     GuiHarness h;
     CSettings settings;
     CCursor cursor;
-    CursorDrawer drawer;
 };
 
 TEST_F(MarginsTest, SidePatternsForABorderOf232)

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/engine_hooks.h"
+
 namespace {
 
 const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -62,6 +64,8 @@ void ResourceTestEngine::System_Log(const char* format, ...)
     std::vsnprintf(buf, sizeof(buf), format, ap);
     va_end(ap);
     log.emplace_back(buf);
+    if (g_engineHooks.logLine)
+        g_engineHooks.logLine(buf);
 }
 
 void* ResourceTestEngine::Resource_Load(const char* filename, uint32_t* size)

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/engine_hooks.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -98,6 +99,14 @@ Engine* HeadlessEnv::StartEngine()
 
 namespace {
 
+LogCapture* g_capture = nullptr;
+
+void CaptureLine(const char* line)
+{
+    if (g_capture)
+        g_capture->lines.emplace_back(line);
+}
+
 std::string FolderFrom(const char* variable, const char* configured)
 {
     const char* s = std::getenv(variable);
@@ -120,6 +129,32 @@ std::string Existing(const std::string& folder, const char* variable, const std:
 }
 
 } // namespace
+
+LogCapture::LogCapture()
+    : m_previous(g_engineHooks.logLine)
+{
+    g_capture = this;
+    g_engineHooks.logLine = &CaptureLine;
+}
+
+LogCapture::~LogCapture()
+{
+    g_engineHooks.logLine = m_previous;
+    g_capture = nullptr;
+}
+
+bool LogCapture::Has(const std::string& text) const
+{
+    return Count(text) > 0;
+}
+
+size_t LogCapture::Count(const std::string& text) const
+{
+    size_t n = 0;
+    for (const std::string& l : lines)
+        n += l.find(text) != std::string::npos;
+    return n;
+}
 
 std::string SourceDir()
 {

@@ -59,6 +59,27 @@ private:
     Engine* m_engine = nullptr;
 };
 
+// Collects every line the engine logs (through g_engineHooks.logLine) for
+// its lifetime; one capture at a time. Works with the real engine and with
+// any Engine double that passes its lines to the hook.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    // True when a line holds the text.
+    bool Has(const std::string& text) const;
+    // Lines that hold the text.
+    size_t Count(const std::string& text) const;
+
+    std::vector<std::string> lines;
+
+private:
+    void (*m_previous)(const char*) = nullptr;
+};
+
 // Source and build folders of the project, each with a trailing slash:
 // Q6_SOURCE_DIR and Q6_BINARY_DIR from the test environment, else the
 // folders this build was configured with, so that a test program runs

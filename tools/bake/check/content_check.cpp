@@ -174,7 +174,8 @@ private:
         if (it == m_docs.end())
             return;
         const std::string& list = it->first;
-        int total = -1, sum = 0;
+        // In 64 bits: weights near the limits of int add up past them.
+        long long total = -1, sum = 0;
         for (const TiXmlElement* e = it->second->FirstChildElement(); e; e = e->NextSiblingElement()) {
             const std::string& k = e->ValueStr();
             if (k == "total") {

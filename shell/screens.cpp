@@ -1,0 +1,53 @@
+/*
+ * The table of screen kinds and the town's maker. The screens' adapters go
+ * here as the screens arrive (see screens.h).
+ */
+#include "shell/screens.h"
+
+#include "minigames/mahjong/mhj.h"
+
+namespace {
+
+// The mahjong table: presses, moves, the frame and its (empty) drawing call.
+class CMhjScreen : public CRunningScreen {
+public:
+    void Update(double dt) override { screen.Update(float(dt)); }
+    void Render() override { screen.Render(); }
+    void OnMouseDown(double x, double y) override { screen.OnMouseDown(x, y); }
+    void OnMouseMove(double x, double y) override { screen.OnMouseMove(x, y); }
+    ScreenResult Result() const override
+    {
+        ScreenResult r;
+        r.skipped = screen.skippedFlag;
+        r.won = screen.wonFlag;
+        return r;
+    }
+    CMhj screen;
+};
+
+std::unique_ptr<CRunningScreen> StartMahjong(CMessage* owner, int number)
+{
+    auto s = std::make_unique<CMhjScreen>();
+    s->screen.Start(owner, number);
+    return s;
+}
+
+} // namespace
+
+ScreenKindEntry g_screenKinds[SCREEN_KINDS] = {
+    { "match-3", RESULT_M3, nullptr },
+    { "solitaire", RESULT_SOLITAIRE, nullptr },
+    { "mahjong", RESULT_MAHJONG, StartMahjong },
+    { "hidden object", RESULT_HOG, nullptr },
+    { "find the difference", RESULT_FTD, nullptr },
+};
+
+std::unique_ptr<CCity> (*g_makeCity)(CMessage* owner) = nullptr;
+
+int ScreenKindOfResult(int code)
+{
+    for (int k = 0; k < SCREEN_KINDS; ++k)
+        if (g_screenKinds[k].resultCode == code)
+            return k;
+    return -1;
+}
