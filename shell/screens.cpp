@@ -4,9 +4,40 @@
  */
 #include "shell/screens.h"
 
+#include "match3/m3.h"
 #include "minigames/mahjong/mhj.h"
 
 namespace {
+
+// The match-3 level: the board takes the left button (a double click is one
+// more press), the frame and its drawing.
+class CM3Screen : public CRunningScreen {
+public:
+    void Update(double dt) override { screen.Update(dt); }
+    void Render() override { screen.Render(); }
+    void OnMouseDown(double x, double y) override { screen.OnMouseDown(x, y); }
+    void OnMouseUp(double x, double y) override { screen.OnMouseUp(x, y); }
+    void OnMouseMove(double x, double y) override { screen.OnMouseMove(x, y); }
+    void OnDoubleClick(double x, double y) override { screen.OnMouseDown(x, y); }
+    ScreenResult Result() const override
+    {
+        ScreenResult r;
+        r.won = screen.won != 0;
+        r.completedCampaign = screen.campaignJustCompleted != 0;
+        r.replay = screen.profileCompleted != 0;
+        r.cityElement = screen.cityElement > 0 ? screen.cityElement : 0;
+        return r;
+    }
+    CM3 screen;
+};
+
+std::unique_ptr<CRunningScreen> StartM3(CMessage* owner, int number)
+{
+    auto s = std::make_unique<CM3Screen>();
+    s->screen.Start(owner);
+    s->screen.InitLevel(number);
+    return s;
+}
 
 // The mahjong table: presses, moves, the frame and its (empty) drawing call.
 class CMhjScreen : public CRunningScreen {
@@ -35,7 +66,7 @@ std::unique_ptr<CRunningScreen> StartMahjong(CMessage* owner, int number)
 } // namespace
 
 ScreenKindEntry g_screenKinds[SCREEN_KINDS] = {
-    { "match-3", RESULT_M3, nullptr },
+    { "match-3", RESULT_M3, StartM3 },
     { "solitaire", RESULT_SOLITAIRE, nullptr },
     { "mahjong", RESULT_MAHJONG, StartMahjong },
     { "hidden object", RESULT_HOG, nullptr },
