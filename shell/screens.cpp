@@ -4,11 +4,17 @@
  */
 #include "shell/screens.h"
 
+<<<<<<< HEAD
 #include "match3/m3.h"
+=======
+#include "city/house.h"
+#include "dialogs/personage.h"
+>>>>>>> main
 #include "minigames/mahjong/mhj.h"
 
 namespace {
 
+<<<<<<< HEAD
 // The match-3 level: the board takes the left button (a double click is one
 // more press), the frame and its drawing.
 class CM3Screen : public CRunningScreen {
@@ -37,6 +43,49 @@ std::unique_ptr<CRunningScreen> StartM3(CMessage* owner, int number)
     s->screen.Start(owner);
     s->screen.InitLevel(number);
     return s;
+=======
+// The town: the city, whose finished buildings' dialogues go to the host of
+// the dialogues (the main menu), which runs them as its own.
+class CHouseCity : public CCity, public CMessage {
+public:
+    explicit CHouseCity(CMessage* owner)
+        : m_owner(owner)
+    {
+        m_house = std::make_unique<CHouse>();
+        g_house = m_house.get();
+        m_house->Load(this);
+    }
+
+    void Update(double dt) override { m_house->Update(dt); }
+    void RefreshBuiltElements() override { m_house->RefreshBuiltElements(); }
+    void StartBuilding(int element) override { m_house->StartBuilding(element); }
+    bool IsBuilding() const override { return m_house->IsBuilding(); }
+
+    void OnMessage(int code, CPicturesSet* sender) override
+    {
+        if (code != HOUSE_MSG_DIALOGUE) {
+            if (m_owner)
+                m_owner->OnMessage(code, sender);
+            return;
+        }
+        std::unique_ptr<CPersonage> dialogue = m_house->TakeReadyDialogue();
+        // Without a menu nobody would run it; it goes.
+        if (!dialogue || !g_personageHost)
+            return;
+        CPersonage* running = dialogue.get();
+        CMessage* owner = g_personageHost->AdoptPersonage(std::move(dialogue));
+        running->Start(owner, m_house->ReadyDialogueName().c_str());
+    }
+
+private:
+    CMessage* m_owner;
+    std::unique_ptr<CHouse> m_house; // clears g_house as it goes
+};
+
+std::unique_ptr<CCity> MakeHouseCity(CMessage* owner)
+{
+    return std::make_unique<CHouseCity>(owner);
+>>>>>>> main
 }
 
 // The mahjong table: presses, moves, the frame and its (empty) drawing call.
@@ -73,7 +122,7 @@ ScreenKindEntry g_screenKinds[SCREEN_KINDS] = {
     { "find the difference", RESULT_FTD, nullptr },
 };
 
-std::unique_ptr<CCity> (*g_makeCity)(CMessage* owner) = nullptr;
+std::unique_ptr<CCity> (*g_makeCity)(CMessage* owner) = MakeHouseCity;
 
 int ScreenKindOfResult(int code)
 {

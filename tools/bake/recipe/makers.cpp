@@ -2,6 +2,7 @@
 // later maker adds its entry here and its code in a folder of its own.
 #include <cstring>
 
+#include "tools/bake/city/city_maker.h"
 #include "tools/bake/match3/m3_scene_maker.h"
 #include "tools/bake/recipe/recipe_local.h"
 
@@ -10,6 +11,7 @@ namespace bake {
 namespace {
 
 const Maker kMakers[] = {
+    {"city", 1, CityOutputs, MakeCity},
     {"m3_scene", 1, M3SceneOutputs, MakeM3Scene},
     {nullptr, 0, nullptr, nullptr},
 };
