@@ -4,17 +4,13 @@
  */
 #include "shell/screens.h"
 
-<<<<<<< HEAD
-#include "match3/m3.h"
-=======
 #include "city/house.h"
 #include "dialogs/personage.h"
->>>>>>> main
+#include "match3/m3.h"
 #include "minigames/mahjong/mhj.h"
 
 namespace {
 
-<<<<<<< HEAD
 // The match-3 level: the board takes the left button (a double click is one
 // more press), the frame and its drawing.
 class CM3Screen : public CRunningScreen {
@@ -37,13 +33,26 @@ public:
     CM3 screen;
 };
 
+// What the level asks of the town (nothing when the build has none).
+void HookTheTown()
+{
+    g_m3CityHooks.findElementForLevel = [](int stage) { return g_house ? g_house->FindElementForLevel(stage) : 0; };
+    g_m3CityHooks.countStagesToNextElement = [] { return g_house ? g_house->CountStagesToNextElement() : 0; };
+    g_m3CityHooks.requestSpecialsCheck = [] {
+        if (g_house)
+            g_house->specialsCheckRequested = true;
+    };
+}
+
 std::unique_ptr<CRunningScreen> StartM3(CMessage* owner, int number)
 {
+    HookTheTown();
     auto s = std::make_unique<CM3Screen>();
     s->screen.Start(owner);
     s->screen.InitLevel(number);
     return s;
-=======
+}
+
 // The town: the city, whose finished buildings' dialogues go to the host of
 // the dialogues (the main menu), which runs them as its own.
 class CHouseCity : public CCity, public CMessage {
@@ -85,7 +94,6 @@ private:
 std::unique_ptr<CCity> MakeHouseCity(CMessage* owner)
 {
     return std::make_unique<CHouseCity>(owner);
->>>>>>> main
 }
 
 // The mahjong table: presses, moves, the frame and its (empty) drawing call.
