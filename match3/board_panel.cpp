@@ -105,6 +105,13 @@ void CM3::SetupGameDialog()
         const Slot& s = slots[i];
         const CM3GoalTile& g = goals[i];
         CTexture* kindPicture = g.kind >= 0 && g.kind < ItemKindCount ? kinds[g.kind].picture : nullptr;
+        // A tile that a line of any piece clears shows alone: a piece on it
+        // would tell the player that only that piece does.
+        bool everyKind = ItemKindCount > 0;
+        for (int k = 0; k < ItemKindCount; ++k)
+            everyKind = everyKind && kinds[k].RemovesTile(g.value);
+        if (everyKind)
+            kindPicture = nullptr;
         d.AddPicture(TilePicture(*this, g.value), s.base, s.tileX + shift, s.tileY, 0);
         d.SetScale(s.base, 0.3);
         d.AddPicture(kindPicture, s.base + 1, s.kindX + shift, s.kindY, 0);

@@ -511,3 +511,23 @@ TEST(M3Flow, GoalCountersMakeRoomForTheLimit)
         EXPECT_EQ(d->GetAlpha(14), k.limit ? 1.0 : 0.0);
     }
 }
+
+TEST(M3Flow, AGoalCounterShowsThePieceThatClearsItsTileUnlessAnyPieceDoes)
+{
+    for (bool everyKind : { false, true }) {
+        FlowHarness h;
+        M3Level level = OpenLevel();
+        level.holdOpen = false;
+        level.cellAttrs[{ 0, 0 }] = "Tiles=\"1\"";
+        for (int k = 0; k < int(level.kinds.size()); ++k)
+            if (everyKind || k == 1)
+                level.kindAttrs[k] = " remove_tile1=\"1\"";
+        h.Load(level);
+        const CPictureElement* kind = h.board->gameDialog->FindElement(201);
+        ASSERT_NE(kind, nullptr);
+        if (everyKind)
+            EXPECT_EQ(kind->object, nullptr) << "the tile alone";
+        else
+            EXPECT_EQ(kind->object, h.board->kinds[1].picture);
+    }
+}
