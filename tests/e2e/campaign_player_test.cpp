@@ -132,7 +132,7 @@ struct Segment {
 
 // About this many stages a segment: each stays well within a minute under
 // the sanitizers.
-constexpr int kStagesPerSegment = 4;
+constexpr int kStagesPerSegment = 2;
 
 std::vector<Segment> Segments()
 {
@@ -266,9 +266,6 @@ public:
             m_segment.last, m_round);
     }
 
-    // Set by the match-3 part: one step while a level runs (the frames to wait).
-    static int (*m3Step)(HeadlessEnv& env, StagePlan plan);
-
 private:
     HeadlessWindowSystem& W() { return m_env->Windows(); }
 
@@ -300,7 +297,7 @@ private:
 
     void Round()
     {
-        m_env->Clock().Advance(16);
+        m_env->Clock().Advance(uint32_t(m_player ? m_player->frameMs : MiniGamePlayer::kFrameMs));
         ++m_round;
         if (!g_app)
             return;
@@ -568,10 +565,6 @@ private:
     {
         const int stage = g_profiles->GetCurrentStage();
         const StagePlan plan = PlanOf(stage);
-        if (kind == SCREEN_M3) {
-            m_wait = m3Step ? m3Step(*m_env, plan) : 1;
-            return;
-        }
         if (!m_player || m_playerStage != stage) {
             m_player = std::make_unique<MiniGamePlayer>(plan);
             m_playerStage = stage;
@@ -610,8 +603,6 @@ private:
     std::unique_ptr<MiniGamePlayer> m_player;
     int m_playerStage = 0;
 };
-
-int (*CampaignPlayer::m3Step)(HeadlessEnv& env, StagePlan plan) = nullptr;
 
 class CampaignTest : public ::testing::TestWithParam<Segment> {};
 

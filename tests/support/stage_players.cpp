@@ -3,6 +3,7 @@
 #include "dialogs/hint.h"
 #include "engine/engine.h"
 #include "gui/pictures_set.h"
+#include "match3/m3.h"
 #include "minigames/hog_ftd/ftd.h"
 #include "minigames/hog_ftd/hog.h"
 #include "minigames/mahjong/mhj.h"
@@ -11,6 +12,7 @@
 #include "services/resources/texture.h"
 #include "shell/main_menu.h"
 #include "shell/screens.h"
+#include "support/m3_player.h"
 #include "support/test_support.h"
 
 namespace {
@@ -116,9 +118,10 @@ void MiniGamePlayer::Note(const std::string& what)
 
 int MiniGamePlayer::Step(HeadlessEnv& env, int kind)
 {
-    if (m_plan == StagePlan::Skip)
+    if (m_plan == StagePlan::Skip && kind != SCREEN_M3)
         return Skip(env, kind);
     switch (kind) {
+    case SCREEN_M3: return Match3(env);
     case SCREEN_MAHJONG: return Mahjong(env);
     case SCREEN_SOLITAIRE: return Solitaire(env);
     case SCREEN_HOG:
@@ -169,6 +172,72 @@ int MiniGamePlayer::Skip(HeadlessEnv& env, int kind)
         // The skip dialog opens; pressing again would be a second press.
         return 20;
     }
+    return 2;
+}
+
+int MiniGamePlayer::Match3(HeadlessEnv& env)
+{
+    CM3* b = g_m3Board;
+    if (!b)
+        return 1;
+    // A release is taken where the pointer is: the pointer goes there first.
+    auto click = [&env](int x, int y) {
+        env.Windows().MouseMove(x, y);
+        env.Windows().Click(x, y);
+    };
+    if (b->skipOffer) {
+        // The game's own offer, after ten minutes in the level: taken.
+        if (ClickSetElement(env, b->skipOffer.get(), kYes)) {
+            Note("match-3: the skip offer taken after " + std::to_string(b->movesMade) + " moves");
+            skipped = true;
+            frameMs = kFrameMs;
+            return 30;
+        }
+        return 2;
+    }
+    if (b->completeDialog) {
+        // Once the tally has counted the coins.
+        if (b->tallyCounter >= b->coinsPlaced && ClickSetElement(env, b->completeDialog.get(), kYes)) {
+            Note("match-3 won in " + std::to_string(b->movesMade) + " moves");
+            completed = true;
+            return 30;
+        }
+        return 2;
+    }
+    if (b->failedDialog) {
+        // Lost (a limit ran out): tried again.
+        if (ClickSetElement(env, b->failedDialog.get(), kYes)) {
+            Note("match-3 lost, try again");
+            retried = true;
+            return 30;
+        }
+        return 2;
+    }
+    // A level that would take the script too long: it stops moving and
+    // lets the level's clock run (the longest frames the engine takes)
+    // until the game offers to skip the level.
+    if (b->movesMade >= kMatch3MoveBudget) {
+        if (frameMs != kWaitFrameMs)
+            Note("match-3: waits for the skip offer");
+        frameMs = kWaitFrameMs;
+        return 1;
+    }
+    if (m_secondX >= 0) {
+        click(m_secondX, m_secondY);
+        m_secondX = m_secondY = -1;
+        return 4;
+    }
+    M3Move m;
+    if (!M3_BoardIsCalm(*b) || !M3_PlanMove(*b, &m))
+        return 2;
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    b->GetCellPosition(m.x1, m.y1, &ax, &ay);
+    b->GetCellPosition(m.x2, m.y2, &bx, &by);
+    const int halfW = b->CellW / 2, halfH = b->CellH / 2;
+    click(int(ax) + halfW, int(ay) + halfH);
+    ++clicks;
+    m_secondX = int(bx) + halfW;
+    m_secondY = int(by) + halfH;
     return 2;
 }
 

@@ -9,7 +9,10 @@
  * A player is asked once a frame while its screen runs; it clicks at most
  * once and says how many frames to let pass before it is asked again.
  * Dialogs the screen opens (complete, no more moves or cards, skip) are
- * answered as the plan says. Which screen is running is read from the
+ * answered as the plan says. Match-3 levels are played with the move
+ * picker of support/m3_player; a level it has not won after a budget of
+ * moves is left to the game's own offer to skip it, which comes after ten
+ * minutes in the level (the player then asks for long frames). Which screen is running is read from the
  * menu's screens (shell/screens.h kinds).
  */
 #include <string>
@@ -45,6 +48,15 @@ public:
     int clicks = 0;
     bool retried = false;   // LoseRetry: the retry was taken
     bool completed = false; // the complete dialog was answered
+    bool skipped = false;   // match-3: the skip offer was taken
+    // The milliseconds the caller's clock should move on each frame: a
+    // frame's 16, or the engine's longest while the player waits.
+    static constexpr int kFrameMs = 16;
+    static constexpr int kWaitFrameMs = 200;
+    int frameMs = kFrameMs;
+    // Moves the script makes in a match-3 level before it waits for the
+    // game's offer to skip it.
+    static constexpr int kMatch3MoveBudget = 40;
     std::string trace;      // the last few actions, for a failure's message
 
 private:
@@ -52,6 +64,7 @@ private:
     int Mahjong(HeadlessEnv& env);
     int Solitaire(HeadlessEnv& env);
     int PictureGame(HeadlessEnv& env, int kind);
+    int Match3(HeadlessEnv& env);
     void Note(const std::string& what);
 
     StagePlan m_plan;
@@ -59,6 +72,7 @@ private:
     size_t m_planStep = 0;  // mahjong: the next step of the deal's plan
     int m_planPart = 0;     // mahjong: 0 first tile, 1 second tile or slot
     const void* m_deal = nullptr; // mahjong: the game the plan is of
+    int m_secondX = -1, m_secondY = -1; // match-3: the swap's second cell, still to click
 };
 
 #endif
