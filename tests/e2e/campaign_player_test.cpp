@@ -262,8 +262,9 @@ public:
             EXPECT_TRUE(m_sawOutro);
             EXPECT_TRUE(m_playedWrapped);
         }
-        std::printf("campaign player: %s: stages %d to %d in %d rounds\n", m_segment.name.c_str(), m_segment.first,
-            m_segment.last, m_round);
+        std::printf("campaign player: %s: stages %d to %d in %d rounds; match-3 levels won %d, skipped through "
+                    "the game's offer %d\n",
+            m_segment.name.c_str(), m_segment.first, m_segment.last, m_round, m_m3Won, m_m3Skipped);
     }
 
 private:
@@ -327,6 +328,15 @@ private:
         CheckStage();
         if (m_done)
             return;
+        // Past the segment's last stage: the game closes there (whatever the
+        // director has started next).
+        if (SegmentOver()) {
+            Log("segment over");
+            m_endStage = g_profiles->GetCurrentStage();
+            m_done = true;
+            W().Close();
+            return;
+        }
         Step();
     }
 
@@ -336,20 +346,21 @@ private:
     {
         const CProfile* p = g_profiles->GetProfile(g_profiles->GetActiveIndex());
         const int kind = RunningStageKind();
+        const CRunningScreen* screen = kind >= 0 ? g_mainMenu->screens[size_t(kind)].get() : nullptr;
         if (!p) {
             m_prevKind = kind;
+            m_prevScreen = screen;
             return;
         }
         const int stage = p->level;
         const int completed = p->completed;
-        if (kind >= 0 && kind != m_prevKind)
-            m_startedCompleted = completed != 0;
-        const bool screenEnded = m_prevKind >= 0 && kind != m_prevKind;
-        const int endedKind = m_prevKind;
+        const bool screenEnded = m_prevScreen && screen != m_prevScreen;
         m_prevKind = kind;
+        m_prevScreen = screen;
         if (m_lastStage == 0) {
             m_lastStage = stage;
             m_lastCompleted = completed;
+            m_lastStageKind = int(g_profiles->GetStage(stage) ? g_profiles->GetStage(stage)->kind : STAGE_LEVEL);
             return;
         }
         const bool moved = stage != m_lastStage || completed != m_lastCompleted;
@@ -359,16 +370,25 @@ private:
             + (completed ? " (campaign completed)" : "") + (m_player ? ": " + m_player->trace : std::string()));
         if (m_player && m_player->plan() == StagePlan::LoseRetry)
             m_retried = m_retried || m_player->retried;
-        if (screenEnded)
+        // A match-3 level moves the campaign on as it is won (or skipped),
+        // a mini-game as its screen ends: either way the stage is over.
+        if (moved && m_player && m_lastStageKind == SCREEN_M3) {
+            if (m_player->skipped)
+                ++m_m3Skipped;
+            else
+                ++m_m3Won;
+        }
+        if (moved || screenEnded)
             m_player.reset();
         if (p->name == kFirstName && !m_asSecond) {
-            if (screenEnded && endedKind == SCREEN_M3 && m_startedCompleted && completed)
+            if (moved && m_lastCompleted && completed)
                 m_playedWrapped = true;
             if (completed && !m_lastCompleted)
                 m_finalStage = m_lastStage;
         }
         m_lastStage = stage;
         m_lastCompleted = completed;
+        m_lastStageKind = int(g_profiles->GetStage(stage) ? g_profiles->GetStage(stage)->kind : STAGE_LEVEL);
         const std::string d = SavedDisagreement();
         if (!d.empty())
             m_disagreements.push_back("at stage " + std::to_string(stage) + ": " + d);
@@ -565,9 +585,12 @@ private:
     {
         const int stage = g_profiles->GetCurrentStage();
         const StagePlan plan = PlanOf(stage);
-        if (!m_player || m_playerStage != stage) {
+        // One player a screen (a screen that has moved the campaign on is
+        // still played out by its own).
+        const CRunningScreen* screen = g_mainMenu->screens[size_t(kind)].get();
+        if (!m_player || m_playerScreen != screen) {
             m_player = std::make_unique<MiniGamePlayer>(plan);
-            m_playerStage = stage;
+            m_playerScreen = screen;
             Log("stage " + std::to_string(stage) + ": " + g_screenKinds[kind].name
                 + (plan == StagePlan::Skip ? " (skip)" : plan == StagePlan::LoseRetry ? " (lose, retry)" : ""));
         }
@@ -592,7 +615,8 @@ private:
     int m_finalStage = 0;  // the stage whose win completed the campaign
     int m_endStage = 0;    // where the first player stood at the end
     int m_prevKind = -1;   // the stage screen running in the round before
-    bool m_startedCompleted = false; // the running screen began in a completed campaign
+    int m_lastStageKind = 0; // the kind of m_lastStage
+    const CRunningScreen* m_prevScreen = nullptr;
     bool m_playedWrapped = false;
     bool m_sawFirstName = false, m_sawOptions = false, m_sawIntro = false, m_sawOutro = false;
     int m_helpPages = 0, m_helpClicks = 0;
@@ -600,8 +624,9 @@ private:
     bool m_asSecond = false;
     bool m_retried = false;
     int m_greeted = -1;
+    int m_m3Won = 0, m_m3Skipped = 0;
     std::unique_ptr<MiniGamePlayer> m_player;
-    int m_playerStage = 0;
+    const CRunningScreen* m_playerScreen = nullptr;
 };
 
 class CampaignTest : public ::testing::TestWithParam<Segment> {};

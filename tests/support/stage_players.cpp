@@ -213,20 +213,17 @@ int MiniGamePlayer::Match3(HeadlessEnv& env)
         }
         return 2;
     }
-    // A level that would take the script too long: it stops moving and
-    // lets the level's clock run (the longest frames the engine takes)
-    // until the game offers to skip the level.
-    if (b->movesMade >= kMatch3MoveBudget) {
-        if (frameMs != kWaitFrameMs)
-            Note("match-3: waits for the skip offer");
-        frameMs = kWaitFrameMs;
-        return 1;
-    }
+
     if (m_secondX >= 0) {
         click(m_secondX, m_secondY);
         m_secondX = m_secondY = -1;
         return 4;
     }
+    // The level runs at the engine's longest frames (a slow machine's five
+    // a second): the falls take few frames, and a level the picker cannot
+    // win reaches the game's offer to skip it, after ten minutes of level
+    // time, within some 3000 frames.
+    frameMs = kLongFrameMs;
     M3Move m;
     if (!M3_BoardIsCalm(*b) || !M3_PlanMove(*b, &m))
         return 2;

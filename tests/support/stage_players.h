@@ -10,9 +10,9 @@
  * once and says how many frames to let pass before it is asked again.
  * Dialogs the screen opens (complete, no more moves or cards, skip) are
  * answered as the plan says. Match-3 levels are played with the move
- * picker of support/m3_player; a level it has not won after a budget of
- * moves is left to the game's own offer to skip it, which comes after ten
- * minutes in the level (the player then asks for long frames). Which screen is running is read from the
+ * picker of support/m3_player on long frames (the player asks for them);
+ * a level it cannot win is left through the game's own offer to skip it,
+ * which comes after ten minutes in the level. Which screen is running is read from the
  * menu's screens (shell/screens.h kinds).
  */
 #include <string>
@@ -50,13 +50,10 @@ public:
     bool completed = false; // the complete dialog was answered
     bool skipped = false;   // match-3: the skip offer was taken
     // The milliseconds the caller's clock should move on each frame: a
-    // frame's 16, or the engine's longest while the player waits.
+    // frame's 16; the engine's longest while a match-3 level is played.
     static constexpr int kFrameMs = 16;
-    static constexpr int kWaitFrameMs = 200;
+    static constexpr int kLongFrameMs = 200;
     int frameMs = kFrameMs;
-    // Moves the script makes in a match-3 level before it waits for the
-    // game's offer to skip it.
-    static constexpr int kMatch3MoveBudget = 40;
     std::string trace;      // the last few actions, for a failure's message
 
 private:
