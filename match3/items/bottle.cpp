@@ -8,10 +8,14 @@
  */
 #include "match3/items/bottle.h"
 
+#include <algorithm>
+
 #include "effects/particle_system.h"
 #include "match3/items/box.h"
 #include "match3/items/item_util.h"
 #include "match3/items/kaplja.h"
+#include "services/resources/matrix3.h"
+#include "services/resources/texture.h"
 
 namespace {
 
@@ -186,4 +190,33 @@ void CM3BottleItem::Update(double dt)
     CM3Item::Update(dt);
 }
 
-void CM3BottleItem::Render(int) {}
+void CM3BottleItem::Render(int layer)
+{
+    const CM3* b = g_m3Board;
+    if (!b || !top || (layer != 14 && layer != 27) || removalFinished)
+        return;
+    double a = marked ? std::clamp(1 - removalProgress, 0.0, 1.0) : M3_ItemAlpha(appear, appearClock, 0.3, 0.7);
+    // The bottle swells about its point (80, 125) as it is about to burst.
+    double s = 0.5 + 0.1 * burstClock;
+    CMatrix3 m, step;
+    m.SetTranslation(-80.0f, -125.0f);
+    step.SetScale(float(s), float(s));
+    CMatrix3::Multiply(m, step, m);
+    step.SetTranslation(float(40 + x - 10), float(63 + y - 2));
+    CMatrix3::Multiply(m, step, m);
+    auto glass = [&](const CTexture* pic) {
+        CTexture::RenderQuad(pic, m, a, false);
+        CTexture::RenderQuad(pic, m, a * burstClock, true);
+    };
+    glass(b->pictures[M3T_BOTTLE]);
+    if (drops > 0) {
+        CMatrix3 liquid, move;
+        liquid.SetScale(0.5f, float(0.5 * std::min(drops, 3) / 3));
+        move.SetTranslation(float(x - 10), float(y + 2 + (3 - std::min(drops, 3)) * 35));
+        CMatrix3::Multiply(liquid, move, liquid);
+        CTexture::RenderQuad(b->pictures[M3T_BOTTLE_LIQUID], liquid, a, false);
+    }
+    if (system)
+        system->Render(a);
+    glass(b->pictures[M3T_BOTTLE_FRONT]);
+}

@@ -7,10 +7,18 @@
 #include "match3/items/box.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "effects/particle_system.h"
 #include "engine/engine.h"
 #include "match3/items/item_util.h"
+#include "services/resources/texture.h"
+
+namespace {
+
+constexpr double kPi = 3.1415926535897932;
+
+} // namespace
 
 CM3BoxItem::CM3BoxItem(int v)
     : value(v)
@@ -68,7 +76,28 @@ void CM3BoxItem::Remove()
     explosion = M3_FireParticles(b->particleDescs[M3P_BOX_MECH_EXPLOSION], px + b->CellW / 2, py + b->CellH / 2);
 }
 
-void CM3BoxItem::Render(int) {}
+void CM3BoxItem::Render(int layer)
+{
+    const CM3* b = g_m3Board;
+    if (!b || (layer != 22 && layer != 27))
+        return;
+    if (explosion) {
+        explosion->Render(1.0);
+        return;
+    }
+    if (removed)
+        return;
+    double a = marked ? std::clamp(1 - removalProgress, 0.0, 1.0) : M3_ItemAlpha(appear, appearClock, 0.3, 0.7);
+    static const int kBarrels[3] = { M3T_BARREL_1, M3T_BARREL_2, M3T_BARREL_3 };
+    M3_DrawCentred(b->pictures[kBarrels[std::clamp(variant, 0, 2)]], x, y, 0.5, a, tilt);
+    if (shieldSide == 0)
+        return;
+    M3_DrawCentred(b->pictures[M3T_SHIELD_HUB], x - 5, y - 5, 0.5, a);
+    static const double kAngles[5] = { 0, kPi / 2, 0, -kPi / 2, kPi };
+    double ox = std::sin(std::abs(6 * kPi * shakeX)) * shakeX;
+    double oy = std::sin(std::abs(6 * kPi * shakeY)) * shakeY;
+    M3_DrawCentred(b->pictures[M3T_SHIELD_TOP], x + ox, y + oy, 0.5, a, kAngles[shieldSide]);
+}
 
 namespace {
 

@@ -18,10 +18,13 @@
 #include "match3/items/coin.h"
 #include "match3/items/item_util.h"
 #include "match3/items/standart.h"
+#include "services/resources/matrix3.h"
+#include "services/resources/texture.h"
 
 namespace {
 
 constexpr double kSecondsPerCell = 0.18;
+constexpr double kPi = 3.1415926535897932;
 
 // The step of each direction: 0 left, 1 right, 2 down, 3 up.
 constexpr int kStep[4][2] = { { -1, 0 }, { 1, 0 }, { 0, 1 }, { 0, -1 } };
@@ -261,7 +264,48 @@ void CM3CannonItem::Update(double dt)
     }
 }
 
-void CM3CannonItem::Render(int) {}
+void CM3CannonItem::Render(int layer)
+{
+    const CM3* b = g_m3Board;
+    if (!b || kind != 2 || b->fadeActive || (layer != 16 && layer != 27 && layer != 33))
+        return;
+    double a = marked ? std::clamp(1 - removalProgress, 0.0, 1.0) : M3_ItemAlpha(appear, appearClock, 0.3, 0.7);
+    double mx, my;
+    b->GetCellPosition(muzzleX, muzzleY, &mx, &my);
+    if (layer == 33) {
+        if (!shotFlying)
+            return;
+        double tx, ty;
+        b->GetCellPosition(shotX, shotY, &tx, &ty);
+        double f = shotDuration > 0 ? std::min(1.0, shotClock / shotDuration) : 1.0;
+        M3_DrawCentred(b->pictures[M3T_BALL], mx + (tx - mx) * f, my + (ty - my) * f, 1.0, a, 1.2 * shotClock);
+        if (shotSystem)
+            shotSystem->Render(1.0);
+        return;
+    }
+    // The gun kicks back from its muzzle as it fires.
+    double t = shotFlying ? shotClock : 1.0;
+    double r = t <= 0.1 ? 15 * (t / 0.1) : t <= 0.4 ? 15 * std::pow((0.4 - t) / 0.3, 3) : 0.0;
+    // The picture points left; it lies over the gun and the muzzle, turned
+    // to point up or down, and mirrored (its wheels kept below) to point right.
+    static const double kAngles[4] = { 0, 0, -kPi / 2, kPi / 2 };
+    const CTexture* pic = b->pictures[M3T_CANNON];
+    if (!pic)
+        return;
+    double w = 0, h = 0;
+    pic->GetSize(&w, &h);
+    double cx = (x + mx) / 2 + b->CellW / 2.0 - kStep[direction][0] * r;
+    double cy = (y + my) / 2 + b->CellH / 2.0 - kStep[direction][1] * r;
+    CMatrix3 m, step;
+    m.SetTranslation(float(-w / 2), float(-h / 2));
+    step.SetScale(direction == 1 ? -0.5f : 0.5f, 0.5f);
+    CMatrix3::Multiply(m, step, m);
+    step.SetRotationAbout(float(kAngles[direction]), 0.0f, 0.0f);
+    CMatrix3::Multiply(m, step, m);
+    step.SetTranslation(float(cx), float(cy));
+    CMatrix3::Multiply(m, step, m);
+    CTexture::RenderQuad(pic, m, a, false);
+}
 
 bool CM3::IsCannonTarget(int x, int y) const
 {

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 
+#include "effects/beam_particle_system.h"
 #include "effects/particle_system.h"
 #include "engine/engine.h"
 #include "match3/items/coin.h"
@@ -153,7 +154,20 @@ void CM3FireSourceItem::Update(double dt)
         CM3Item::Update(dt);
 }
 
-void CM3FireSourceItem::Render(int) {}
+void CM3FireSourceItem::Render(int layer)
+{
+    const CM3* b = g_m3Board;
+    if (!b || (layer != 12 && layer != 27))
+        return;
+    if (burstBeam)
+        burstBeam->Render(1.0);
+    double a = M3_ItemAlpha(appear, appearClock, 0.3, 0.7);
+    if (!removed)
+        M3_DrawCentred(b->pictures[M3T_TORCH], x, y, 0.7, a * std::clamp(1 - removalProgress, 0.0, 1.0));
+    // The flame burns out by itself once the torch is gone.
+    if (system)
+        system->Render(a);
+}
 
 void CM3FireSourceItem::Remove()
 {

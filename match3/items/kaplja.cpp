@@ -8,8 +8,11 @@
 #include "match3/items/kaplja.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "effects/beam_particle_system.h"
 #include "effects/particle_system.h"
+#include "effects/scene.h"
 #include "match3/hints/hint_scheduler.h"
 #include "match3/items/bottle.h"
 #include "match3/items/coin.h"
@@ -22,6 +25,12 @@ CM3KapljaItem::CM3KapljaItem()
     CM3* b = g_m3Board;
     if (!b)
         return;
+    if (CScene2D* scene = b->scenes[M3SC_DROP_IDLE]) {
+        anim = std::make_unique<CSceneAnimation>();
+        anim->scene = scene;
+        anim->SetFps(30);
+        anim->SetLoop(true);
+    }
     for (int i = 0; i < 2; ++i) {
         shine[i] = std::make_unique<CParticleSystem>();
         shine[i]->SetDesc(b->particleDescs[i == 0 ? M3P_DROP_SHINING : M3P_DROP_SHINING1]);
@@ -107,7 +116,41 @@ void CM3KapljaItem::Remove()
         b->hints->MarkKapljaHintDone(this);
 }
 
-void CM3KapljaItem::Render(int) {}
+void CM3KapljaItem::Render(int layer)
+{
+    const CM3* b = g_m3Board;
+    if (!b || (layer != 17 && layer != 27) || removalFinished)
+        return;
+    if (burstBeam)
+        burstBeam->Render(1.0);
+    double a = M3_ItemAlpha(appear, appearTime, 0.3, 0.7);
+    if (removed && !b->flyAway)
+        a = std::clamp(1 - dropProgress, 0.0, 1.0);
+    double cx = x + b->CellW / 2.0, cy = y + b->CellH / 2.0;
+    if (anim && anim->scene) {
+        // A drop a bottle has claimed takes the bottle's water.
+        CTexture* water = b->pictures[state == 2 ? M3T_KAPLJA_TEXTURE : M3T_WATERDROP];
+        std::vector<CTexture*> own;
+        for (auto& m : anim->scene->materials) {
+            own.push_back(m->texture);
+            if (water && !water->region)
+                m->texture = water;
+        }
+        anim->Render(a, cx, cy, 0, 1.0);
+        for (size_t i = 0; i < own.size(); ++i)
+            anim->scene->materials[i]->texture = own[i];
+    } else {
+        M3_DrawCentred(b->pictures[state == 2 ? M3T_KAPLJA_TEXTURE : M3T_WATERDROP], x, y, 1.0, a);
+    }
+    if (shine[0]) {
+        shine[0]->MoveTo(float(cx), float(cy + 20), true);
+        shine[0]->Render(a);
+    }
+    if (shine[1]) {
+        shine[1]->MoveTo(float(cx), float(cy + 10), true);
+        shine[1]->Render(a);
+    }
+}
 
 bool CM3::CanKapljaDrop(CM3Item* const* grid, int x1, int y1, int x2, int y2) const
 {

@@ -184,7 +184,23 @@ void CM3KeyItem::Remove()
         b->hints->MarkKeyHintDone(this);
 }
 
-void CM3KeyItem::Render(int) {}
+void CM3KeyItem::Render(int layer)
+{
+    const CM3* b = g_m3Board;
+    if (!b || layer != 17 || removalFinished)
+        return;
+    if (burstBeam)
+        burstBeam->Render(1.0);
+    double a = M3_ItemAlpha(appear, appearTime, 0.3, 0.7);
+    if (moving && !b->flyAway)
+        a = alpha;
+    if (trail) {
+        trail->pointX = float(x + b->CellW / 2.0);
+        trail->pointY = float(y + b->CellH / 2.0);
+        trail->Render(a);
+    }
+    M3_DrawCentred(b->pictures[M3T_KEY], x, y, 0.5, a, 0.05 * std::sin(3 * wobble));
+}
 
 bool CM3::CanKeyOpenLock(CM3Item* const* grid, int x1, int y1, int x2, int y2)
 {

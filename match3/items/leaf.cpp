@@ -4,6 +4,8 @@
  */
 #include "match3/items/leaf.h"
 
+#include <algorithm>
+
 #include "engine/engine.h"
 #include "match3/items/item_util.h"
 
@@ -27,7 +29,15 @@ void CM3LeafItem::Update(double dt)
     }
 }
 
-void CM3LeafItem::Render(int) {}
+void CM3LeafItem::Render(int layer)
+{
+    const CM3* b = g_m3Board;
+    if (!b || layer != 14 || removed)
+        return;
+    static const int kPictures[3] = { M3T_TREE_BLOCK_1, M3T_TREE_BLOCK_2, M3T_TREE_BLOCK_3 };
+    M3_DrawCentred(b->pictures[kPictures[std::clamp(variant, 0, 2)]], x, y, 0.5,
+                   M3_ItemAlpha(appear, appearTime, 0.3, 0.7), angle);
+}
 
 void CM3LeafItem::Remove()
 {

@@ -81,7 +81,13 @@ void CM3MovingObjectItem::Update(double dt)
     SnapToCell();
 }
 
-void CM3MovingObjectItem::Render(int) {}
+void CM3MovingObjectItem::Render(int layer)
+{
+    const CM3* b = g_m3Board;
+    if (!b || (layer != 22 && layer != 27) || removed)
+        return;
+    M3_DrawCentred(b->pictures[M3T_MOVING_OBJECT], x, y, 0.5, M3_ItemAlpha(appear, appearTime, 0.3, 0.7));
+}
 
 void CM3::TriggerMovingObjects()
 {

@@ -5,6 +5,8 @@
  */
 #include "match3/items/stone.h"
 
+#include <algorithm>
+
 #include "effects/particle_system.h"
 #include "engine/engine.h"
 #include "match3/items/item_util.h"
@@ -38,7 +40,29 @@ void CM3StoneItem::Update(double dt)
     CM3Item::Update(dt);
 }
 
-void CM3StoneItem::Render(int) {}
+void CM3StoneItem::Render(int layer)
+{
+    const CM3* b = g_m3Board;
+    if (!b || (layer != 20 && layer != 21 && layer != 27))
+        return;
+    if (explosion) {
+        if (layer != 20)
+            explosion->Render(1.0);
+        return;
+    }
+    if (removed)
+        return;
+    double a = M3_ItemAlpha(appear, appearTime, 0.3, 0.7);
+    if (layer == 20) {
+        if (kind == 1)
+            M3_DrawCentred(b->pictures[M3T_STONE_SHADOW], x, y, 0.5, a);
+        return;
+    }
+    static const int kGround[3] = { M3T_STONE_WALL_1, M3T_STONE_WALL_2, M3T_STONE_WALL_3 };
+    static const int kLoose[3] = { M3T_STONE_WALL_BOMB_1, M3T_STONE_WALL_BOMB_2, M3T_STONE_WALL_BOMB_3 };
+    int v = std::clamp(variant, 0, 2);
+    M3_DrawCentred(b->pictures[kind == 1 ? kGround[v] : kLoose[v]], x, y, 0.5, a);
+}
 
 void CM3StoneItem::Remove()
 {

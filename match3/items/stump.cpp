@@ -8,9 +8,12 @@
 #include "match3/items/stump.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "effects/curve_mover.h"
 #include "match3/items/item_util.h"
+#include "services/resources/font.h"
+#include "services/resources/texture.h"
 
 CM3StumpItem::CM3StumpItem(int st, int k, int count, int px, int py)
     : state(st), kind(k), remaining(count), needed(count), predecessorX(px), predecessorY(py)
@@ -79,7 +82,32 @@ void CM3StumpItem::Update(double dt)
     arriving.erase(std::remove(arriving.begin(), arriving.end(), nullptr), arriving.end());
 }
 
-void CM3StumpItem::Render(int) {}
+void CM3StumpItem::Render(int layer)
+{
+    const CM3* b = g_m3Board;
+    if (!b || state != 2 || removalFinished || (layer != 3 && layer != 27 && layer != 37))
+        return;
+    const CTexture* wanted = kind >= 1 && kind <= b->ItemKindCount ? b->kinds[kind - 1].picture : nullptr;
+    if (layer == 37) {
+        for (const auto& curve : arriving)
+            if (curve)
+                CTexture::Render(wanted, curve->x, curve->y, 1.0, 0.5, 0, false);
+        return;
+    }
+    double a = std::min(M3_ItemAlpha(appear, appearTime, 0.3, 0.7), alpha);
+    CTexture::Render(b->pictures[M3T_STUMP_BOTTOM], x, y, a, 0.5, 0, false);
+    if (wanting)
+        CTexture::Render(wanted, x + 30, y + 18, a, 0.5, 0, false);
+    CTexture::Render(b->pictures[M3T_STUMP_GLASS], x, y, a, 0.5, 0, false);
+    CTexture::Render(b->pictures[M3T_STUMP_TOP], x, y, a, 0.5, 0, false);
+    if (b->smallFont) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", std::max(0, remaining));
+        double w = b->smallFont->GetTextWidth(text, 0.7);
+        b->smallFont->RenderAlpha(x + 61 - w / 2, y + 67, text, (1 - lockFade) * a, 0.7, 0);
+    }
+    CTexture::Render(b->pictures[M3T_COIN_LOCK], x + 19, y - 10, lockFade * a, 0.5, 0, false);
+}
 
 void CM3StumpItem::Remove()
 {

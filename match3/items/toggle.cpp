@@ -149,7 +149,29 @@ void CM3ToggleButtonItem::Update(double dt)
     }
 }
 
-void CM3ToggleButtonItem::Render(int) {}
+void CM3ToggleButtonItem::Render(int layer)
+{
+    const CM3* b = g_m3Board;
+    if (!b || invisible || kind < 1 || kind > M3_TOGGLE_KINDS)
+        return;
+    double a = M3_ItemAlpha(appear, appearTime, 0.5, 0.5);
+    if (layer == 24 || layer == 27) {
+        if (!removed)
+            M3_DrawCentred(b->toggleButtonPictures[kind], x, y, 0.5, a);
+        return;
+    }
+    if (layer != 4 || removed)
+        return;
+    // The cells whose hits press the button.
+    const CM3Cell* own = b->CellAt(cellX, cellY);
+    for (const auto& d : M3_HIT_NEIGHBOURS) {
+        const CM3Cell* n = b->CellAt(cellX + d[0], cellY + d[1]);
+        if (!own || !n || M3_WallBetween(own, d[0], d[1]) || n->IsShielded() ||
+            CM3Cell::GetItemType(n) == M3_ITEM_STUMP)
+            continue;
+        M3_DrawCentred(b->toggleActivationPictures[kind], n->sx, n->sy, 0.5, a);
+    }
+}
 
 void CM3::ApplyHitsToggleButton(const CM3HitMask& mask, bool force)
 {

@@ -33,6 +33,8 @@
 #include "match3/items/key.h"
 #include "match3/items/standart.h"
 #include "match3/items/stone.h"
+#include "services/resources/matrix3.h"
+#include "services/resources/texture.h"
 
 namespace {
 
@@ -323,7 +325,66 @@ void CM3TrunkItem::Update(double dt)
     UpdateLook(dt);
 }
 
-void CM3TrunkItem::Render(int) {}
+void CM3TrunkItem::Render(int layer)
+{
+    CM3* b = g_m3Board;
+    if (!b || !active)
+        return;
+    if (layer == 37) {
+        for (const CM3TrunkContent& c : contents)
+            if (c.spark && c.delivery == 1)
+                c.spark->Render(1.0);
+        return;
+    }
+    if (layer == 4) {
+        RenderHitCells();
+        return;
+    }
+    if ((layer != 14 && layer != 27) || removalFinished)
+        return;
+    double a = marked ? std::clamp(1 - removalProgress, 0.0, 1.0) : M3_ItemAlpha(appear, appearTime, 0.3, 0.7);
+    if (glowSystem)
+        glowSystem->Render(a);
+    // B: the chest at half its pulse, over its block of two by two cells.
+    CMatrix3 base, step;
+    base.SetTranslation(-54.0f, -54.0f);
+    step.SetScale(float(pulseScale / 2), float(pulseScale / 2));
+    CMatrix3::Multiply(base, step, base);
+    step.SetTranslation(float(27 + x - 10 + shiverX), float(27 + y - 10 + shiverY));
+    CMatrix3::Multiply(base, step, base);
+    CMatrix3 cap, lock;
+    step.SetTranslation(float(jitterX), float(jitterY));
+    CMatrix3::Multiply(base, step, cap);
+    step.SetRotationAbout(float(wobbleAngle), 95.0f, 126.0f);
+    CMatrix3::Multiply(step, base, lock);
+    auto draw = [&](int picture, const CMatrix3& m, double alpha) {
+        CTexture::RenderQuad(b->pictures[picture], m, alpha, false);
+        CTexture::RenderQuad(b->pictures[picture], m, alpha * glow, true);
+    };
+    draw(M3T_TRUNK, base, a);
+    draw(M3T_TRUNK_CAP, cap, a * lidAlpha);
+    draw(M3T_TRUNK_LOCK, lock, a * lidAlpha);
+    draw(M3T_TRUNK_HING, base, a * lidAlpha);
+}
+
+void CM3TrunkItem::RenderHitCells() const
+{
+    const CM3* b = g_m3Board;
+    double alpha = (0.3 * std::sin(4 * runTime) + 0.4) * activation;
+    if (alpha <= 0)
+        return;
+    // The eight cells round the block: left and right of both rows, above
+    // and below both columns.
+    static const int kAround[8][4] = { { -1, 0, 0, 0 }, { -1, 1, 0, 1 }, { 2, 0, 1, 0 }, { 2, 1, 1, 1 },
+                                       { 0, -1, 0, 0 }, { 1, -1, 1, 0 }, { 0, 2, 0, 1 }, { 1, 2, 1, 1 } };
+    for (const auto& k : kAround) {
+        const CM3Cell* n = b->CellAt(cellX + k[0], cellY + k[1]);
+        const CM3Cell* in = b->CellAt(cellX + k[2], cellY + k[3]);
+        if (!n || !in || !b->IsItemMatchable(n->item.get()) || M3_WallBetween(in, k[0] - k[2], k[1] - k[3]))
+            continue;
+        CTexture::Render(b->pictures[M3T_TRUNK_TILE], n->sx, n->sy, alpha, 1.0, 0, true);
+    }
+}
 
 bool CM3::IsAnyTrunkOpening() const
 {

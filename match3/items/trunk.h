@@ -59,6 +59,8 @@ private:
     void Deliver(CM3TrunkContent& c);
     // Shiver, pulse, wobble, lid and glow by state.
     void UpdateLook(double dt);
+    // The glow on the cells whose hits open the trunk.
+    void RenderHitCells() const;
 };
 
 #endif
