@@ -26,6 +26,9 @@ void CM3::Start(CMessage* o)
     g_m3Board = this;
     owner = o;
     LoadEffectDescs();
+    LoadCoinResources();
+    LoadBonusResources();
+    LoadBombResources();
     LoadSamples();
     LoadBoardLayout();
 }

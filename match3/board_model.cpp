@@ -7,6 +7,7 @@
 
 #include "effects/beam_particle_system.h"
 #include "effects/curve_mover.h"
+#include "effects/lightning.h"
 #include "dialogs/help.h"
 #include "dialogs/hint.h"
 #include "dialogs/options.h"

@@ -48,6 +48,7 @@ class CDebrisEffect;
 class CFont;
 class CHelp;
 class CHint;
+struct CLightningParams;
 class CM3Cell;
 class CM3FlyingBonus;
 class CM3HintScheduler;
@@ -469,6 +470,11 @@ public:
     void LoadSamples();
     // Fetches the board's particle and beam descriptions from the cache.
     void LoadEffectDescs();
+    // The pictures, debris pieces and lightning of the coin, bonus and bomb
+    // families (items/coin.cpp, items/bonus.cpp, items/bomb_button.cpp).
+    void LoadCoinResources();
+    void LoadBonusResources();
+    void LoadBombResources();
     // Plays a board sample (nothing for a missing one); every request is
     // counted in samplePlays, which the tests read.
     void PlaySample(int id, uint32_t minRestartMs = 0, double gain = -1.0);
@@ -617,6 +623,13 @@ public:
     std::vector<CDebrisPiece> debrisPieces[M3DEBRIS_COUNT];
     CParticleDesc* particleDescs[M3P_COUNT] = {};
     CBeamParticleDesc* beamDescs[M3B_COUNT] = {};
+    // The coin, bonus and bomb families' pictures, by the enums of their
+    // headers, and the star's lightning ("particles\\red.lfx").
+    CTexture* coinFrames[12] = {};
+    CTexture* coinPictures[9] = {};
+    CTexture* bonusPictures[9] = {};
+    CTexture* bombPictures[8] = {};
+    std::unique_ptr<CLightningParams> lightningParams;
     CScene2D* zhukScenes[3] = {};             // idle, go, fly (holders released with the board)
     CTexture* zhukShadow = nullptr;
     CFont* smallFont = nullptr;

@@ -4,21 +4,61 @@
  * The coin (type 5), the collectable of the board, in nine forms (values):
  * 1 gold, 2 dusty, 3 locked, 4 shape, 5 stoned, 6 frozen, 7 left half,
  * 8 right half, 9 with a beetle.
+ *
+ * A gold coin is taken when a line hits a neighbouring cell (no wall
+ * between) or a blast reaches it; a taken coin flies off the board and
+ * counts for the level and the profile. The other forms first become gold:
+ * a dusty coin by a neighbouring line or a cannon ball, a stoned one by a
+ * blast or a ball, a frozen one by fire, a lock by a key, a shape by a
+ * drop, a beetle coin once the last beetle is gone. Halves are never taken:
+ * a left and a right half in one row slide together through cleared cells
+ * and become one gold coin.
  */
 #include <memory>
 
 #include "match3/board_local.h"
 
+// The coin family's pictures on the board (CM3::coinPictures).
+enum {
+    M3COIN_DUSTY,         // "FIG_spec_CoinDusty.png"
+    M3COIN_LOCK,          // "FIG_spec_COIN_LOCK.png"
+    M3COIN_SHAPE,         // "FIG_spec_COINSHAPE.png"
+    M3COIN_STONED,        // "Coin\Stoned.png", drawn at full size
+    M3COIN_FROZEN,        // "Coin\Frozen.png"
+    M3COIN_LEFT,          // "Coin\Left.png"
+    M3COIN_RIGHT,         // "Coin\Right.png"
+    M3COIN_WITH_BUG,      // "Coin\WithBug.png"
+    M3COIN_TRUNK_BLOCKING, // "Coin\TrunkBlockingCoin.png"
+    M3COIN_PICTURE_COUNT
+};
+constexpr int M3_COIN_FRAMES = 12; // "Coin\01.png" .. "Coin\12.png"
+
+enum {
+    M3_COIN_GOLD = 1,
+    M3_COIN_DUSTY = 2,
+    M3_COIN_LOCKED = 3,
+    M3_COIN_SHAPE = 4,
+    M3_COIN_STONED = 5,
+    M3_COIN_FROZEN = 6,
+    M3_COIN_LEFT = 7,
+    M3_COIN_RIGHT = 8,
+    M3_COIN_BEETLE = 9,
+};
+
 class CM3CoinItem : public CM3Item {
 public:
     CM3CoinItem();
+    // Counts the board's destroyed coins (halves do not count).
     ~CM3CoinItem() override;
 
     void Update(double dt) override;
+    // Layers 13 and 27.
     void Render(int layer) override;
+    // Taking the coin: it counts, leaves its cell and flies off. Halves are
+    // never taken.
     void Remove() override;
     void SetValue(int v);
-    bool IsHalf() const { return value == 7 || value == 8; }
+    bool IsHalf() const { return value == M3_COIN_LEFT || value == M3_COIN_RIGHT; }
 
     uint8_t appear = 1;
     double appearClock = 0;
@@ -36,6 +76,7 @@ public:
     double joinClock = 0, joinDuration = 0;
     int joinTargetX = 0;
     int joinDirection = 0;
+    double joinFromX = 0; // the drawn x where the slide began
     double unlockDelay = 0;
     double beetleAlpha = 1.0;
     std::unique_ptr<CParticleSystem> beetleSystem;
@@ -48,6 +89,14 @@ public:
     std::unique_ptr<CParticleSystem> shine;
     double flash = 0;
     std::unique_ptr<CParticleSystem> unlockSystem;
+
+private:
+    void UpdateUnlock();
+    void UpdateSpin(double dt);
+    void UpdateSlide(double dt);
+    void UpdateBeetleCoin(double dt);
+    void BecomeGold(bool newIdentity);
+    double DrawAlpha() const;
 };
 
 inline CM3CoinItem* AsCoin(CM3Item* item)
