@@ -250,16 +250,8 @@ void CM3BonusItem::UpdateStarLightning(double dt)
     if (lightningClock <= lightningInterval)
         return;
     lightningClock = 0;
-    if (starNext >= starTargetCount || b->ended) {
+    if (starNext >= starTargetCount || b->ended)
         FinishStar();
-        return;
-    }
-    // The next strike follows as its interval runs out, so the chain takes
-    // its whole time and no frame more per target.
-    const auto target = starTargets[size_t(starNext)];
-    ++starNext;
-    StrikeStarTarget(target.first, target.second);
-    lightningClock += dt;
 }
 
 void CM3BonusItem::RenderLightnings()
@@ -305,7 +297,9 @@ void CM3FlyingBonus::Update(double dt)
             if (b)
                 b->ExplodePattern(targetX, targetY, kind - M3_FLIGHT_BOMB);
         }
-        if (spark->IsFinished())
+        // Done once it has arrived and its emitter is spent: an emitter that
+        // ends early (or has no description) does not end the flight.
+        if (spark->arrived && spark->IsFinished())
             done = true;
         return;
     }
