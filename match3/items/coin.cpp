@@ -458,9 +458,9 @@ void FinishHalvesJoin(CM3& b, CM3Cell* halfCell, CM3Cell* otherCell)
 }
 
 // A sliding half steps into the next cell of its path once its drawn
-// position has reached that cell; stepping onto the other half joins them
-// (true: both halves are gone).
-bool StepJoiningHalf(CM3& b, CM3CoinItem* half, const CM3CoinItem* other)
+// position has reached that cell; stepping onto a half of the other kind
+// joins them (true: both halves are gone).
+bool StepJoiningHalf(CM3& b, CM3CoinItem* half)
 {
     if (!half->joining)
         return false;
@@ -483,7 +483,7 @@ bool StepJoiningHalf(CM3& b, CM3CoinItem* half, const CM3CoinItem* other)
             return false;
         if (!next || !cur)
             return false;
-        if (next->item.get() == other) {
+        if (const CM3CoinItem* other = AsCoin(next->item.get()); other && other->IsHalf() && other->value != half->value) {
             FinishHalvesJoin(b, cur, next);
             return true;
         }
@@ -507,8 +507,6 @@ void SlideRow(CM3& b, const CM3HitMask& mask, int y, int lx, int rx)
 {
     CM3CoinItem* left = AsCoin(b.CellAt(lx, y)->item.get());
     CM3CoinItem* right = AsCoin(b.CellAt(rx, y)->item.get());
-    if (StepJoiningHalf(b, left, right) || StepJoiningHalf(b, right, left))
-        return;
 
     // Which cells a half may slide through: the halves' own, cells a blast
     // has just emptied, and cells of this turn's lines holding a piece that
@@ -670,6 +668,13 @@ void CM3::ApplyHitsCoin(const CM3HitMask& mask, bool blastMode)
     // Halves slide towards each other.
     if (anyHalf) {
         for (int y = 0; y < M3_ROWS; ++y) {
+            // Every sliding half of the row moves on first.
+            for (int x = 0; x < M3_COLUMNS; ++x) {
+                CM3Cell* c = CellAt(x, y);
+                CM3CoinItem* half = c ? AsCoin(c->item.get()) : nullptr;
+                if (half && half->IsHalf() && half->joining && half->cellX == x)
+                    StepJoiningHalf(*this, half);
+            }
             int lx = -1, rx = -1;
             for (int x = 0; x < M3_COLUMNS; ++x) {
                 const CM3Cell* c = CellAt(x, y);
