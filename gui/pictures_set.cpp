@@ -288,10 +288,9 @@ CPicturesSet::CPicturesSet(CMessage* owner, int widgetZ)
     notOwnedByWindow = true;
     z = widgetZ ? widgetZ : 100;
     g_picturesSets.push_back(this);
-    if (g_widgetManager && g_widgetManager->MainWindow()) {
-        m_window = g_widgetManager->MainWindow();
-        m_window->AddWidget(this);
-    }
+    owner = nullptr;
+    if (g_widgetManager && g_widgetManager->MainWindow())
+        g_widgetManager->MainWindow()->AddWidget(this);
 }
 
 CPicturesSet::~CPicturesSet()
@@ -302,17 +301,29 @@ CPicturesSet::~CPicturesSet()
     auto it = std::find(g_picturesSets.begin(), g_picturesSets.end(), this);
     if (it != g_picturesSets.end())
         g_picturesSets.erase(it);
-    // The set leaves the window it was added to while that window exists
-    // (the current one, or one retired this frame); a window deleted before
-    // the set has dropped it already. Only the pointer values are compared.
-    if (m_window && g_widgetManager
-        && (g_widgetManager->MainWindow() == m_window || g_widgetManager->IsRetired(m_window)))
-        m_window->RemoveWidget(this);
+    // The set leaves the window that holds it (the current one, or one
+    // retired this frame); a window cleared before the set has dropped it
+    // already and set its owner to null.
+    if (owner)
+        owner->RemoveWidget(this);
+}
+
+bool CPicturesSet::TakesInput() const
+{
+    // Without a widget manager sets are driven by hand, all alike.
+    if (!g_widgetManager)
+        return true;
+    return owner != nullptr && owner == g_widgetManager->MainWindow();
 }
 
 bool CPicturesSet::IsTopmost() const
 {
-    return !g_picturesSets.empty() && g_picturesSets.back() == this;
+    // A set made while no main window existed, or one whose window has been
+    // replaced, gets no input: it must not keep the sets below it from theirs.
+    for (auto it = g_picturesSets.rbegin(); it != g_picturesSets.rend(); ++it)
+        if ((*it)->TakesInput())
+            return *it == this;
+    return false;
 }
 
 bool CPicturesSet::Report(int code, LiveGuard& guard)

@@ -178,7 +178,8 @@ class CPicturesSet : public CWidget {
 public:
     // owner receives clicks and fading (may be null); z is the widget z,
     // 0 meaning 100. The set is added to the manager's current main window
-    // (when there is one) and becomes the newest entry of g_picturesSets.
+    // (when there is one; a set made without one takes no input) and
+    // becomes the newest entry of g_picturesSets.
     // It starts invisible (alpha 0): call FadeIn.
     CPicturesSet(CMessage* owner, int z);
     // Clears the set, leaves g_picturesSets and its window.
@@ -345,8 +346,11 @@ public:
     size_t ElementCount() const { return m_elements.size(); }
     CPictureElement& ElementAt(size_t index) { return m_elements[index]; }
     const std::vector<CPictureElement>& Elements() const { return m_elements; }
-    // The newest live set (the only one that takes clicks and hover).
+    // The newest live set of the current main window (the only one that
+    // takes clicks and hover). Without a widget manager every set counts.
     bool IsTopmost() const;
+    // In the current main window (or no widget manager exists).
+    bool TakesInput() const;
 
     // A free field: owners remember here how a dialog ended.
     int result = 0;
@@ -421,10 +425,10 @@ private:
     double m_lastDt = 0;
     double m_totalTime = 0;
     LiveGuard* m_guards = nullptr;
-    CWidgetMainWnd* m_window = nullptr; // the window the set was added to
 };
 
-// Every live set in order of construction; the last is the topmost.
+// Every live set in order of construction; the last one of the current
+// main window is the topmost.
 extern std::vector<CPicturesSet*> g_picturesSets;
 
 // 0 for an empty or null text, else 1 plus the number of line feeds.

@@ -84,9 +84,12 @@ CWidgetWnd::~CWidgetWnd()
     // A window still holding widgets deletes the ones it owns; the same
     // care as in ClearWidgets about who is alive when.
     std::vector<CWidget*> owned;
-    for (CWidget* w : m_widgets)
+    for (CWidget* w : m_widgets) {
         if (w && !w->notOwnedByWindow)
             owned.push_back(w);
+        else if (w && w->owner == this)
+            w->owner = nullptr;
+    }
     m_widgets.clear();
     for (auto it = owned.rbegin(); it != owned.rend(); ++it)
         delete *it;
@@ -194,8 +197,10 @@ void CWidgetWnd::RemoveWidget(CWidget* widget)
     auto it = std::find(m_widgets.begin(), m_widgets.end(), widget);
     if (it == m_widgets.end() || !widget)
         return;
+    // By the widget itself, not by its z: z is a public field that may have
+    // changed since the widget was added.
     if (g_renderList)
-        g_renderList->RemoveEntry(Renderable(), widget->z, widget);
+        g_renderList->RemoveParam(Renderable(), widget);
     if (m_passDepth > 0) {
         *it = nullptr;
         m_needsCompact = true;
@@ -321,10 +326,15 @@ void CWidgetWnd::ClearWidgets()
     // Which widgets to delete is settled while all of them are alive: a
     // widget's destructor may delete a widget it made that the window does
     // not own (a screen and its layout).
+    // A widget the window only dropped no longer has a window: it must not
+    // reach back into this one.
     std::vector<CWidget*> owned;
-    for (CWidget* w : widgets)
+    for (CWidget* w : widgets) {
         if (w && !w->notOwnedByWindow)
             owned.push_back(w);
+        else if (w && w->owner == this)
+            w->owner = nullptr;
+    }
     for (auto it = owned.rbegin(); it != owned.rend(); ++it)
         delete *it;
 }

@@ -99,8 +99,8 @@ public:
     void ProcessEvent(const engineInputEvent& ev);
     void LayoutWidgets();
     void UpdateWidgets(float dt, bool active);
-    // Deletes (last first) the widgets the window owns, drops the others and
-    // removes the window's render-list entries.
+    // Deletes (last first) the widgets the window owns, drops the others
+    // (their owner becomes null) and removes the window's render-list entries.
     void ClearWidgets();
 
     // Adds a widget made in code; it must carry its z already.

@@ -4,18 +4,6 @@
 
 CBrackwynApp* g_app = nullptr;
 
-bool CGameGUI::Start()
-{
-    if (!g_widgetManager)
-        return false;
-    bool switchNeeded = false;
-    return g_widgetManager->SetMainDialog("dialogs\\game.txt", this, &switchNeeded);
-}
-
-void CGameGUI::OnCommand(int, int, int, CWidgetWnd*)
-{
-}
-
 void CBrackwynApp::CSoundVolumeSetter::Update(float)
 {
     if (g_soundManager) {

@@ -18,10 +18,11 @@ enum {
     APP_STATE_GAME = 5,
 };
 
-// The game window's command sink.
+// The game window's command sink (shell/game.cpp).
 class CGameGUI : public CGUICommandSink {
 public:
-    // Replaces the main window with "dialogs\game.txt".
+    // Replaces the main window with "dialogs\game.txt" and puts the game
+    // widget into it, set up for the active player.
     bool Start();
     void OnCommand(int windowId, int command, int argument, CWidgetWnd* window) override;
 };

@@ -34,8 +34,7 @@
 #include "services/resources/resource_pack.h"
 #include "services/resources/string_table.h"
 #include "shell/app.h"
-
-namespace {
+#include "shell/main_menu.h"
 
 bool FrameFunc()
 {
@@ -66,6 +65,8 @@ bool RenderFunc()
     g_engine->Gfx_EndScene();
     return false;
 }
+
+namespace {
 
 bool GfxRestoreFunc()
 {
@@ -152,6 +153,7 @@ int GameMain(Platform* platform, Engine* (*create)(int version))
     g_platform = platform;
     g_shuttingDown = false;
     CanWorkInWindowedMode = true;
+    MainMenu_NewRun();
 
     // 1. The engine.
     g_engine = create(ENGINE_VERSION);

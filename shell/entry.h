@@ -11,4 +11,12 @@ class Engine;
 // could not start). create makes the engine; tests pass one that fails.
 int GameMain(Platform* platform, Engine* (*create)(int version) = nullptr);
 
+// The engine's frame and render callbacks: one frame of the game (input to
+// the settings and the widgets, the updaters, the widget windows, the
+// application step, cursor, sound, end-of-frame steps, video mode, play
+// time) and its drawing. Both need every singleton of the start-up; tests
+// drive them through the GUI harness. Always false.
+bool FrameFunc();
+bool RenderFunc();
+
 #endif

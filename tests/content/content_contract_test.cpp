@@ -8,6 +8,7 @@
 
 #include "content/content_baked.h"
 #include "content/content_engine.h"
+#include "effects/effects_loaders.h"
 #include "gui/pictures_set.h"
 #include "gui/render_list.h"
 #include "gui/widget.h"
@@ -101,6 +102,8 @@ struct Gui {
         g_resourceCache = &cache;
         g_strings = &strings;
         g_widgetManager = &manager;
+        // Particle and beam descriptions load through the effects' loaders, as in the game.
+        Effects_InstallResourceLoaders();
         const std::vector<uint8_t>* s = content.Packed("strings.xml");
         if (s)
             strings.LoadFromMemory(s->data(), s->size());

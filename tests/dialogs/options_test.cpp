@@ -169,8 +169,10 @@ TEST_F(OptionsTest, FullScreenChangeIsAppliedAtTheEndOfTheFrame)
     ASSERT_TRUE(world->Click(dialog->layout.get(), 3));
     EXPECT_NE(dialog->layout->IsChecked(3), before);
     ASSERT_TRUE(world->Click(dialog->layout.get(), 7, 1));
-    EXPECT_TRUE(g_settings->IsPending());
+    // Applied at the end of that frame: the engine runs in the other mode.
+    EXPECT_FALSE(g_settings->IsPending());
     EXPECT_EQ(g_settings->Fullscreen, !before);
+    EXPECT_EQ(IsFullscreen(), !before);
 }
 
 } // namespace

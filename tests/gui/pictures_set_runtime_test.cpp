@@ -584,6 +584,45 @@ TEST_F(PicturesSetRuntimeTest, SetsJoinAndLeaveTheirWindow)
     g_renderList = nullptr;
 }
 
+// Input goes to the newest set of the current window. A set made while
+// there was no window, or one whose window was replaced, takes none and
+// does not keep the sets of the current window from theirs.
+TEST_F(PicturesSetRuntimeTest, OnlySetsOfTheCurrentWindowCountForTheTopmost)
+{
+    CRenderList renderList;
+    CWidgetManager manager;
+    g_renderList = &renderList;
+    g_widgetManager = &manager;
+
+    auto* orphan = new CPicturesSet(&owner, 0); // no main window yet
+    manager.SetMainWindow(new CWidgetMainWnd());
+    auto* a = new CPicturesSet(&owner, 0);
+    EXPECT_FALSE(orphan->TakesInput());
+    EXPECT_TRUE(a->IsTopmost());
+    auto* late = new CPicturesSet(&owner, 0);
+    EXPECT_TRUE(late->IsTopmost());
+    // late's window is replaced and deleted; late lives on.
+    manager.SetMainWindow(new CWidgetMainWnd());
+    manager.DeleteRetiredWindows();
+    EXPECT_EQ(late->owner, nullptr);
+    auto* b = new CPicturesSet(&owner, 0);
+    auto* stale = new CPicturesSet(&owner, 0);
+    manager.MainWindow()->RemoveWidget(stale); // as if its window had let it go
+    stale->owner = nullptr;
+    EXPECT_TRUE(b->IsTopmost());
+    EXPECT_FALSE(stale->IsTopmost());
+    EXPECT_FALSE(late->IsTopmost());
+    delete a;
+    delete orphan;
+    delete late;
+    delete stale;
+    delete b;
+
+    manager.Clear();
+    g_widgetManager = nullptr;
+    g_renderList = nullptr;
+}
+
 TEST_F(PicturesSetRuntimeTest, PressesOnButtonsTouchAreasAndCheckboxesClick)
 {
     HeadlessEnv env;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,60 @@ TEST(RenderList, RemoveEntryNeedsAllThreeFields)
     EXPECT_EQ(list.Count(), 0u);
 }
 
+// A drawing call that adds or removes entries (a layout made or deleted
+// from an after-drawing callback): no freed entry is used, none that was
+// there is skipped, and a removed one is not drawn.
+struct Changing : CRenderable {
+    std::function<void()> onRender;
+    std::vector<std::string>* out;
+    std::string name;
+    Changing(std::vector<std::string>* log, std::string n) : out(log), name(std::move(n)) {}
+    void Render(int, void*) override
+    {
+        out->push_back(name);
+        if (onRender)
+            onRender();
+    }
+};
+
+TEST(RenderList, EntriesChangeDuringAPass)
+{
+    std::vector<std::string> log;
+    CRenderList list;
+    Changing a(&log, "a"), b(&log, "b"), c(&log, "c"), d(&log, "d"), late(&log, "late"), early(&log, "early");
+    a.onRender = [&] {
+        list.RemoveObject(&a);            // itself
+        list.RemoveEntry(&c, 3, nullptr); // one not reached yet
+        list.Add(&late, 9, nullptr);      // after the current one: drawn now
+        list.Add(&early, 0, nullptr);     // before it: drawn from the next pass on
+    };
+    b.onRender = [&] { list.RemoveParam(&d, &log); };
+    list.Add(&a, 1, nullptr);
+    list.Add(&b, 2, nullptr);
+    list.Add(&c, 3, nullptr);
+    list.Add(&d, 4, &log);
+    EXPECT_EQ(list.Count(), 4u);
+    list.RenderAll();
+    EXPECT_EQ(log, (std::vector<std::string> { "a", "b", "late" }));
+    EXPECT_EQ(list.Count(), 3u); // early, b, late
+    log.clear();
+    list.RenderAll();
+    EXPECT_EQ(log, (std::vector<std::string> { "early", "b", "late" }));
+}
+
+TEST(RenderList, RemoveParamIgnoresTheLayer)
+{
+    std::vector<std::string> log;
+    Drawn a(&log, "a");
+    int one, two;
+    CRenderList list;
+    list.Add(&a, 5, &one);
+    list.Add(&a, 7, &two);
+    list.RemoveParam(&a, &one);
+    list.RenderAll();
+    EXPECT_EQ(log, (std::vector<std::string> { "a@7+" }));
+}
+
 struct Updated : CUpdatingObject {
     std::function<void(Updated*)> onUpdate;
     int updates = 0;
@@ -85,6 +140,21 @@ TEST(UpdaterList, RemovalAndAppendingDuringAPass)
     list.UpdateAll(0.5f);
     EXPECT_EQ(self.updates, 1);
     EXPECT_EQ(later.updates, 2);
+}
+
+TEST(UpdaterList, APurgeDuringAPassWaitsForItsEnd)
+{
+    CUpdaterList list;
+    Updated first, second;
+    first.onUpdate = [&](Updated* me) {
+        list.Remove(me);
+        list.Purge();
+    };
+    list.Add(&first);
+    list.Add(&second);
+    list.UpdateAll(0.1f);
+    EXPECT_EQ(second.updates, 1) << "the pass went on past the purged entry";
+    EXPECT_EQ(list.Count(), 1u);
 }
 
 TEST(UpdaterList, DestructionCallsNoObject)

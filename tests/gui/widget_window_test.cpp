@@ -230,6 +230,34 @@ TEST_F(WidgetWindowTest, ClearingDropsWidgetsTheWindowDoesNotOwn)
     EXPECT_EQ(kept.name, "kept"); // still alive: the window did not delete it
 }
 
+// A widget whose z changed after it was added still takes its drawing
+// entry with it: nothing is left to draw a deleted widget.
+TEST_F(WidgetWindowTest, AWidgetLeavesWithItsEntryWhateverItsZBecame)
+{
+    env.programDir.Write("dialogs/w.txt", "<window w=\"1366\" h=\"768\" id=\"7\"/>");
+    ASSERT_TRUE(manager.SetMainDialog("dialogs\\w.txt", &sink, nullptr));
+    auto* moved = new Probe(&log, "moved", 100);
+    manager.MainWindow()->AddWidget(moved);
+    moved->z = 400;
+    manager.MainWindow()->RemoveWidget(moved);
+    delete moved;
+    EXPECT_EQ(renderList.Count(), 0u);
+    renderList.RenderAll();
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(WidgetWindowTest, AWidgetDroppedByItsWindowHasNoWindowAfterwards)
+{
+    env.programDir.Write("dialogs/w.txt", "<window w=\"1366\" h=\"768\" id=\"7\"/>");
+    ASSERT_TRUE(manager.SetMainDialog("dialogs\\w.txt", &sink, nullptr));
+    Probe kept(&log, "kept");
+    kept.notOwnedByWindow = true;
+    manager.MainWindow()->AddWidget(&kept);
+    EXPECT_EQ(kept.owner, manager.MainWindow());
+    manager.Clear();
+    EXPECT_EQ(kept.owner, nullptr);
+}
+
 TEST_F(WidgetWindowTest, NoWindowTakesNoEvent)
 {
     EXPECT_FALSE(manager.OnInputEvent(Event(INPUT_KEYDOWN, 13)));

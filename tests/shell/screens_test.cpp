@@ -250,11 +250,8 @@ TEST(VolumeSetter, MusicAndSoundZeroThenOneThenTheSettingsThenGone)
 {
     GuiHarness h;
     h.Program().Write("sound/mouse_click.ogg", MakeOggTone(1, 22050, 2205));
-    CSettings settings;
-    g_settings = &settings;
-    CSoundManager sound;
-    g_soundManager = &sound;
-    ASSERT_TRUE(sound.Init());
+    CSoundManager& sound = *h.sound;
+    ASSERT_TRUE(sound.IsInitialised());
     ASSERT_NE(sound.GetSample("mouse_click.ogg"), nullptr);
     MemorySoundSystem* mem = Headless_MemorySound(h.env.platform.get());
     ASSERT_NE(mem, nullptr);
@@ -273,17 +270,10 @@ TEST(VolumeSetter, MusicAndSoundZeroThenOneThenTheSettingsThenGone)
     // Each volume is set twice, one step off first, so the device always
     // takes the change.
     EXPECT_EQ(music, (std::vector<int> { -9999, -10000, -3299, -3300, -1265, -1266 }));
-    sound.Shutdown();
-    g_soundManager = nullptr;
-    g_settings = nullptr;
 }
 
 // ---------------------------------------------------------------------------
 // Cursor and margins
-
-struct CursorDrawer : CRenderable {
-    void Render(int, void*) override { g_cursor->Render(); }
-};
 
 class MarginsTest : public ::testing::Test {
 protected:
@@ -304,8 +294,8 @@ protected:
         h.Program().Write("graph/iface/IFACE_side_pattern_02.png", Picture(100, 768, 0xFF808080));
         g_settings = &settings;
         g_cursor = &cursor;
+        // The game's frame draws this cursor after the render list.
         ASSERT_TRUE(cursor.Init());
-        h.renderList->Add(&drawer, 5000, nullptr);
     }
     void TearDown() override
     {
@@ -317,7 +307,6 @@ protected:
     GuiHarness h;
     CSettings settings;
     CCursor cursor;
-    CursorDrawer drawer;
 };
 
 TEST_F(MarginsTest, SidePatternsForABorderOf232)

@@ -9,7 +9,11 @@
 
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "dialogs/names.h"
+#include "gui/pictures_set.h"
 #include "shell/app.h"
+#include "shell/game.h"
+#include "shell/main_menu.h"
 #include "shell/entry.h"
 #include "support/test_support.h"
 
@@ -62,6 +66,94 @@ TEST(WholeProgram, HeadlessRunOnTheDemoContent)
     EXPECT_TRUE(env.userDir.Exists("Quillmoor6/Settings.dat"));
     EXPECT_FALSE(env.userDir.Exists("Quillmoor6/Profiles.dat"));
     EXPECT_TRUE(env.Dialogs().boxes.empty());
+}
+
+// A new player's whole first run on the headless platform: the logos, the
+// loading screen, the name asked for and typed, the menu, and the way out
+// through the exit question; the tear-down saves the new profile.
+TEST(WholeProgram, ANewPlayerNamesThemselfAndLeavesThroughTheExitQuestion)
+{
+    if (!ContentBaked())
+        GTEST_SKIP() << "the content tree was not baked";
+    HeadlessOptions options;
+    options.programFolder = BinaryDir() + "game/";
+    HeadlessEnv runEnv(options);
+    // A desktop of the game's own size: full screen at scale 1, so the
+    // clicks below land on the virtual positions of the buttons.
+    runEnv.Windows().screenW = 1366;
+    runEnv.Windows().screenH = 768;
+    runEnv.Windows().desktop = DisplayMode { 1366, 768, 60, GFXFMT_X8R8G8B8 };
+    runEnv.Windows().modes = { runEnv.Windows().desktop };
+    int round = 0, step = 0, wait = 0;
+    bool menuSeen = false, askedToLeave = false;
+    auto centre = [](const CPicturesSet* set, int id, int* x, int* y) {
+        const CPictureElement* e = set ? set->FindElement(id) : nullptr;
+        if (!e)
+            return false;
+        *x = (e->hitLeft + e->hitRight) / 2;
+        *y = (e->hitTop + e->hitBottom) / 2;
+        return true;
+    };
+    runEnv.Windows().idleHook = [&] {
+        runEnv.Clock().Advance(16);
+        ++round;
+        if (round > 3000 || !g_app) {
+            runEnv.Windows().PostQuit(0);
+            return;
+        }
+        if (g_app->state == APP_STATE_LOADING && round % 60 == 0)
+            runEnv.Windows().Click(683, 384);
+        if (g_app->state != APP_STATE_GAME || !g_game)
+            return;
+        if (wait > 0) {
+            --wait;
+            return;
+        }
+        int x, y;
+        switch (step) {
+        case 0: // the name dialog is up: type over the offered name
+            if (g_game->enterName && g_game->enterName->layout->Alpha() == 1.0) {
+                for (char c : std::string("Nell")) {
+                    int vk = c >= 'a' ? VK_A + (c - 'a') : VK_A + (c - 'A');
+                    runEnv.Windows().KeyDown(vk, false, c);
+                    runEnv.Windows().KeyUp(vk);
+                }
+                runEnv.Windows().KeyPress(VK_RETURN);
+                step = 1;
+            }
+            break;
+        case 1: // the menu, shown and still
+            if (g_mainMenu && g_mainMenu->layout->Alpha() == 1.0 && !g_mainMenu->layout->IsShifting()) {
+                menuSeen = true;
+                if (centre(g_mainMenu->layout.get(), 3, &x, &y))
+                    runEnv.Windows().Click(x, y);
+                step = 2;
+                wait = 10;
+            }
+            break;
+        case 2: // the exit question
+            if (g_mainMenu->exitConfirm && g_mainMenu->exitConfirm->Alpha() == 1.0
+                && centre(g_mainMenu->exitConfirm.get(), 1, &x, &y)) {
+                runEnv.Windows().Click(x, y);
+                askedToLeave = true;
+                step = 3;
+            }
+            break;
+        default:
+            break;
+        }
+    };
+    EXPECT_EQ(GameMain(runEnv.platform.get()), 0);
+    EXPECT_TRUE(menuSeen);
+    EXPECT_TRUE(askedToLeave);
+    EXPECT_LT(round, 3000) << "the exit question ended the run";
+    std::string saved = runEnv.userDir.Read("Quillmoor6/Profiles.dat");
+    EXPECT_NE(saved.find("name=\"Nell\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("active=\"0\""), std::string::npos) << saved;
+    EXPECT_EQ(g_game, nullptr);
+    EXPECT_EQ(g_mainMenu, nullptr);
+    EXPECT_TRUE(g_picturesSets.empty()) << "every layout went with the tear-down";
+    EXPECT_TRUE(runEnv.Dialogs().boxes.empty());
 }
 
 // The entry on the SDL platform under the offscreen driver, fed SDL events

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "effects/effects_loaders.h"
 #include "gui/pictures_set.h"
 #include "gui/widget.h"
 #include "platform/headless/memory_sound.h"
@@ -9,6 +10,7 @@
 #include "services/persistence/profiles.h"
 #include "services/persistence/settings.h"
 #include "services/resources/resource_cache.h"
+#include "services/resources/resource_loaders.h"
 #include "services/resources/string_table.h"
 
 namespace {
@@ -40,39 +42,28 @@ void RecordingReceiver::OnMessage(int code, CPicturesSet* sender)
         onMessage(code, sender);
 }
 
-ContentWorld::ContentWorld(uint32_t frameMs)
+ContentWorld::ContentWorld(uint32_t frameMs, bool mainWindow)
     : h(TreeOptions())
 {
     h.frameMs = frameMs;
-    settings = std::make_unique<CSettings>();
-    g_settings = settings.get();
-    settings->Init();
+    // The content's particle descriptions load as in the game.
+    Effects_InstallResourceLoaders();
     strings = std::make_unique<CStringTable>();
     g_strings = strings.get();
     strings->Load();
     h.cache->LoadFonts();
-    profiles = std::make_unique<CProfiles>();
-    g_profiles = profiles.get();
-    profiles->Load();
+    sound = h.sound.get();
     soundSystem = Headless_MemorySound(h.env.platform.get());
-    sound = std::make_unique<CSoundManager>();
-    g_soundManager = sound.get();
-    sound->Init();
-    h.widgets->SetMainDialog("dialogs\\game.txt", nullptr, nullptr);
+    if (mainWindow)
+        h.widgets->SetMainDialog("dialogs\\game.txt", nullptr, nullptr);
 }
 
 ContentWorld::~ContentWorld()
 {
     h.widgets->Clear();
-    sound->Shutdown();
-    g_soundManager = nullptr;
-    sound.reset();
-    g_profiles = nullptr;
-    profiles.reset();
+    g_resourceLoaders = CResourceLoaders();
     g_strings = nullptr;
     strings.reset();
-    g_settings = nullptr;
-    settings.reset();
 }
 
 bool ContentWorld::ElementCentre(const CPicturesSet* set, int id, int* x, int* y)

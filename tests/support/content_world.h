@@ -2,11 +2,11 @@
 #define TESTS_SUPPORT_CONTENT_WORLD_H
 /*
  * The GUI harness over the baked content tree (build/content/tree, every
- * file loose, read from the disk), with what the dialogs and screens use
- * beside the harness's own objects: settings, strings, fonts, profiles over
- * the demo campaign, and a sound manager on the memory sound device. One
- * main window ("dialogs\game.txt") is current. Tests skip when the build
- * baked no content.
+ * file loose, read from the disk): the harness's singletons (the profiles
+ * over the demo campaign, the sound manager on the memory sound device),
+ * and the strings and fonts of the content. One main window
+ * ("dialogs\game.txt") is current. Tests skip when the build baked no
+ * content.
  */
 #include <functional>
 #include <memory>
@@ -29,7 +29,8 @@ bool ContentTreeBaked();
 
 class ContentWorld {
 public:
-    explicit ContentWorld(uint32_t frameMs = 20);
+    // mainWindow: make the game window current.
+    explicit ContentWorld(uint32_t frameMs = 20, bool mainWindow = true);
     ~ContentWorld();
 
     // The centre of an element's hit rectangle (the first with the id), in
@@ -47,10 +48,8 @@ public:
     int PlaysOf(int buffer);
 
     GuiHarness h;
-    std::unique_ptr<CSettings> settings;
     std::unique_ptr<CStringTable> strings;
-    std::unique_ptr<CProfiles> profiles;
-    std::unique_ptr<CSoundManager> sound;
+    CSoundManager* sound = nullptr; // the harness's
     MemorySoundSystem* soundSystem = nullptr;
 };
 

@@ -3,13 +3,20 @@
 #include <algorithm>
 #include <cassert>
 
+#include "gui/cursor.h"
+#include "gui/pictures_set.h"
 #include "gui/render_list.h"
 #include "gui/widget.h"
 #include "platform/headless/recording_device.h"
 #include "platform/platform.h"
 #include "platform/window.h"
+#include "services/media/sound_manager.h"
+#include "services/persistence/profiles.h"
+#include "services/persistence/settings.h"
 #include "services/resources/font.h"
 #include "services/resources/resource_cache.h"
+#include "shell/app.h"
+#include "shell/entry.h"
 
 namespace {
 GuiHarness* g_harness = nullptr;
@@ -29,6 +36,26 @@ GuiHarness::GuiHarness(HeadlessOptions options)
     g_updaters = updaters.get();
     cache = std::make_unique<CResourceCache>();
     g_resourceCache = cache.get();
+    settings = std::make_unique<CSettings>();
+    g_settings = settings.get();
+    if (engine) {
+        // The path and the stored choices, but the window the engine started in.
+        settings->Init();
+        settings->Fullscreen = false;
+        engine->System_SetStateBool(ENGINE_WINDOWED, true);
+    }
+    profiles = std::make_unique<CProfiles>();
+    g_profiles = profiles.get();
+    profiles->Load();
+    cursor = std::make_unique<CCursor>();
+    g_cursor = cursor.get();
+    cursor->Init();
+    sound = std::make_unique<CSoundManager>();
+    g_soundManager = sound.get();
+    sound->Init();
+    app = std::make_unique<CBrackwynApp>();
+    app->state = APP_STATE_GAME;
+    g_app = app.get();
     g_fontDrawObserver = OnText;
 
     env.Windows().idleHook = [this] {
@@ -56,12 +83,25 @@ GuiHarness::~GuiHarness()
         widgets->Clear();
     widgets.reset();
     g_widgetManager = nullptr;
+    // As the game tears down: after the windows, before the lists and the cache.
+    g_app = nullptr;
+    app.reset();
+    g_cursor = nullptr;
+    cursor.reset();
+    g_profiles = nullptr;
+    profiles.reset();
+    if (sound)
+        sound->Shutdown();
+    g_soundManager = nullptr;
+    sound.reset();
     updaters.reset();
     g_updaters = nullptr;
     renderList.reset();
     g_renderList = nullptr;
     cache.reset();
     g_resourceCache = nullptr;
+    g_settings = nullptr;
+    settings.reset();
     g_harness = nullptr;
 }
 
@@ -69,25 +109,14 @@ bool GuiHarness::Frame()
 {
     GuiHarness* h = g_harness;
     h->m_frame++;
-    float dt = h->engine->Timer_GetDelta();
-    engineInputEvent ev;
-    while (h->engine->Input_GetEvent(&ev))
-        g_widgetManager->OnInputEvent(ev);
-    g_updaters->UpdateAll(dt);
-    g_widgetManager->Update(dt);
-    g_widgetManager->DeleteRetiredWindows();
-    return false;
+    return FrameFunc();
 }
 
 bool GuiHarness::Render()
 {
     GuiHarness* h = g_harness;
     h->m_collecting.clear();
-    if (h->engine->Gfx_BeginScene(0)) {
-        h->engine->Gfx_Clear(0);
-        g_renderList->RenderAll();
-        h->engine->Gfx_EndScene();
-    }
+    RenderFunc();
     h->m_texts = h->m_collecting;
     // The loop ends once the frame is drawn, so the last frame can be read.
     if (h->m_frame >= h->m_stopAt || (h->m_until && h->m_until()))

@@ -1,17 +1,20 @@
 #ifndef TESTS_SUPPORT_GUI_HARNESS_H
 #define TESTS_SUPPORT_GUI_HARNESS_H
 /*
- * A headless engine that runs real frames for GUI, shell and game tests.
+ * A headless engine that runs the game's real frames for GUI, shell and
+ * game tests.
  *
  * The engine starts on the headless platform with the recording graphics
- * device; the render list, updater list, widget manager and resource cache
- * exist as in the game. Each frame takes a fixed time (frameMs); actions
- * scheduled for a frame run before that frame's messages are taken, so
- * they can push input (Windows().Click(...)) or change anything. The frame
- * does what the game's frame does for the GUI: input events to the widget
- * manager, the updaters, the widget updates and the end-of-frame deletion
- * of retired windows; the render draws the render list into the recording
- * device. Afterwards a test reads what the last frame drew.
+ * device; every singleton the game's frame needs exists as in the game:
+ * render list, widget manager, updater list, resource cache, settings (a
+ * window, as the engine was started), profiles (read from the per-user
+ * folder, the stage list from the program folder), cursor, sound manager
+ * (on the memory sound device) and an application object already in the
+ * game state, whose step therefore does nothing. Each frame takes a fixed
+ * time (frameMs); actions scheduled for a frame run before that frame's
+ * messages are taken, so they can push input (Windows().Click(...)) or
+ * change anything. The frame and the drawing are the game's own FrameFunc
+ * and RenderFunc. Afterwards a test reads what the last frame drew.
  */
 #include <functional>
 #include <map>
@@ -22,8 +25,13 @@
 #include "engine/engine.h"
 #include "support/test_support.h"
 
+class CBrackwynApp;
+class CCursor;
 class CFont;
+class CProfiles;
 class CRenderList;
+class CSettings;
+class CSoundManager;
 class CUpdaterList;
 class CWidgetManager;
 class CResourceCache;
@@ -83,6 +91,11 @@ public:
     std::unique_ptr<CUpdaterList> updaters;
     std::unique_ptr<CWidgetManager> widgets;
     std::unique_ptr<CResourceCache> cache;
+    std::unique_ptr<CSettings> settings;
+    std::unique_ptr<CProfiles> profiles;
+    std::unique_ptr<CCursor> cursor;
+    std::unique_ptr<CSoundManager> sound;
+    std::unique_ptr<CBrackwynApp> app;
 
 private:
     static bool Frame();

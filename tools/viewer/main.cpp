@@ -35,6 +35,8 @@
 #include "services/resources/resource_cache.h"
 #include "services/resources/resource_pack.h"
 #include "services/resources/string_table.h"
+#include "shell/app.h"
+#include "shell/entry.h"
 
 namespace {
 
@@ -140,33 +142,6 @@ private:
     std::unique_ptr<CPicturesSet> m_layout;
 };
 
-bool Frame()
-{
-    float dt = g_engine->Timer_GetDelta();
-    engineInputEvent ev;
-    while (g_engine->Input_GetEvent(&ev))
-        if (!g_settings->OnInputEvent(&ev))
-            g_widgetManager->OnInputEvent(ev);
-    g_updaters->UpdateAll(dt);
-    g_widgetManager->Update(dt);
-    g_cursor->Update();
-    g_soundManager->Update(dt);
-    g_widgetManager->DeleteRetiredWindows();
-    g_settings->ApplyPendingVideoMode();
-    return false;
-}
-
-bool Render()
-{
-    if (!g_engine->Gfx_BeginScene(0))
-        return false;
-    g_engine->Gfx_Clear(0xFF203050);
-    g_renderList->RenderAll();
-    g_cursor->Render();
-    g_engine->Gfx_EndScene();
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -221,8 +196,11 @@ int main(int argc, char** argv)
     g_resourceCache->LoadFonts();
     Links_Read();
 
-    g_engine->System_SetStateFunc(ENGINE_FRAMEFUNC, Frame);
-    g_engine->System_SetStateFunc(ENGINE_RENDERFUNC, Render);
+    // The game's own frame; its application step has nothing to do here.
+    g_app = new CBrackwynApp();
+    g_app->state = APP_STATE_GAME;
+    g_engine->System_SetStateFunc(ENGINE_FRAMEFUNC, FrameFunc);
+    g_engine->System_SetStateFunc(ENGINE_RENDERFUNC, RenderFunc);
     g_widgetManager->SetMainDialog("dialogs\\game.txt", nullptr, nullptr);
     auto* viewer = new Viewer(what, file, number);
     g_widgetManager->MainWindow()->AddWidget(viewer);
@@ -244,6 +222,8 @@ int main(int argc, char** argv)
     g_soundManager = nullptr;
     delete g_cursor;
     g_cursor = nullptr;
+    delete g_app;
+    g_app = nullptr;
     delete g_renderList;
     g_renderList = nullptr;
     delete g_updaters;

@@ -2,6 +2,7 @@
 // later maker adds its entry here and its code in a folder of its own.
 #include <cstring>
 
+#include "tools/bake/city/city_maker.h"
 #include "tools/bake/recipe/recipe_local.h"
 
 namespace bake {
@@ -9,6 +10,7 @@ namespace bake {
 namespace {
 
 const Maker kMakers[] = {
+    {"city", 1, CityOutputs, MakeCity},
     {nullptr, 0, nullptr, nullptr},
 };
 
