@@ -141,7 +141,7 @@ TEST(M3Bomb, OnlyItsOwnSparkHurtsABomb)
     M3Harness h;
     h.Load(Board(6, 5,
                  { { { 2, 2 }, "BombBombButton=\"1\"" }, { { 3, 2 }, "BombBombButton=\"2\"" },
-                   { { 0, 4 }, "Bonus=\"1\"" } }));
+                   { { 3, 4 }, "Bonus=\"7\"" } }));
     ASSERT_TRUE(h.RunUntilReady());
     CM3* b = h.board.get();
     // Another bomb's plus, a rocket's impact, a bonus blast.
@@ -150,6 +150,10 @@ TEST(M3Bomb, OnlyItsOwnSparkHurtsABomb)
     EXPECT_FALSE(BombAt(b, 3, 2)->marked);
     h.Step(64);
     b->CellAt(3, 2)->AreaEffect(-1, -1, 0.001, false);
+    EXPECT_FALSE(BombAt(b, 3, 2)->marked);
+    h.Step(64);
+    AsBonus(b->CellAt(3, 4)->item.get())->Activate(false, false); // its diamond covers the bomb
+    EXPECT_TRUE(b->CellAt(3, 4)->item->marked);
     EXPECT_FALSE(BombAt(b, 3, 2)->marked);
     EXPECT_EQ(b->samplePlays[M3S_BUTTON_BOMB_EXPLODE], 1);
     ASSERT_TRUE(h.RunUntilCalm());
