@@ -2,13 +2,15 @@
 // player from a seeded start.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 
 #include "match3/board_local.h"
 #include "support/m3_harness.h"
-#include "support/m3_player.h"
+#include "support/m3_item_player.h"
 #include "support/test_support.h"
 
 namespace {
@@ -35,47 +37,59 @@ void LoadDemo(M3Harness& h, int number)
     h.Begin(1);
 }
 
+// Each level shows one item family; what must have happened on the way.
+struct DemoCase {
+    int file;
+    const char* name;
+    const char* what;
+    int sample; // -1: none to look at
+    int atLeast;
+};
+
+void PrintTo(const DemoCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
 } // namespace
 
-TEST(M3DemoLevels, TheScriptedPlayerWinsEach)
+class M3DemoLevelTest : public ::testing::TestWithParam<DemoCase> {};
+
+TEST_P(M3DemoLevelTest, TheScriptedPlayerWinsIt)
 {
-    // Each level shows one item family; what must have happened on the way.
-    struct Case {
-        int file;
-        const char* what;
-        int sample; // -1: none to look at
-        int atLeast;
-    } cases[] = {
-        { 40, "gold coins", M3S_COIN_TAKEN, 20 },
-        { 41, "dusty and stoned coins", M3S_DIRTY_CLEAR, 6 },
-        { 42, "coin halves", M3S_COIN_HALVES_JOINS, 5 },
-        { 43, "beetle coins", M3S_ZHUK_FLY, 3 },
-        { 44, "dynamite", M3S_BONUS_STAR, 2 },
-        { 45, "rockets", M3S_ROCKET_START, 4 },
-        { 46, "stars", M3S_BONUS_M6, 1 },
-        { 47, "dynamite boxes", M3S_BONUS_M7, 1 },
-        { 48, "dice", M3S_BONUS_SHUFFLE, 1 },
-        { 49, "static bombs", M3S_BONUS_STAR, 5 },
-        { 50, "recoverable bombs", M3S_BONUS_STAR, 4 },
-        { 51, "bomb buttons", M3S_BUTTON_BOMB_EXPLODE, 4 },
-        { 52, "button plates", M3S_BUTTON_BOMB_EXPLODE, 2 },
-    };
-    for (const Case& k : cases) {
-        for (unsigned seed : { 1u, 2u }) {
-            M3Harness h(seed);
-            LoadDemo(h, k.file);
-            CM3* b = h.board.get();
-            ASSERT_TRUE(b->levelLoaded) << k.what;
-            EXPECT_EQ(b->coinsPlaced, 20) << k.what << ": a level holds twenty coins";
-            M3Player player(h);
-            EXPECT_TRUE(player.Play(900)) << k.what << " seed " << seed << " after " << player.played << " s, "
-                                          << player.swaps << " swaps, " << player.firings << " firings";
-            EXPECT_EQ(b->coinsCollected, b->coinsPlaced) << k.what;
-            if (k.sample >= 0) {
-                EXPECT_GE(b->samplePlays[k.sample], k.atLeast) << k.what << " seed " << seed;
-            }
-            std::printf("level %03d seed %u: %.0f s, %d swaps, %d bonuses fired, %d idle\n", k.file, seed,
-                        player.played, player.swaps, player.firings, player.idleTurns);
+    const DemoCase& k = GetParam();
+    for (unsigned seed : { 1u, 2u }) {
+        M3Harness h(seed);
+        LoadDemo(h, k.file);
+        CM3* b = h.board.get();
+        ASSERT_TRUE(b->levelLoaded) << k.what;
+        EXPECT_EQ(b->coinsPlaced, 20) << k.what << ": a level holds twenty coins";
+        M3Player player(h);
+        EXPECT_TRUE(player.Play(900)) << k.what << " seed " << seed << " after " << player.played << " s, "
+                                      << player.swaps << " swaps, " << player.firings << " firings";
+        EXPECT_EQ(b->coinsCollected, b->coinsPlaced) << k.what;
+        if (k.sample >= 0) {
+            EXPECT_GE(b->samplePlays[k.sample], k.atLeast) << k.what << " seed " << seed;
         }
+        std::printf("level %03d seed %u: %.0f s, %d swaps, %d bonuses fired, %d idle\n", k.file, seed,
+                    player.played, player.swaps, player.firings, player.idleTurns);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, M3DemoLevelTest,
+    ::testing::Values(DemoCase { 40, "gold_coins", "gold coins", M3S_COIN_TAKEN, 20 },
+        DemoCase { 41, "dusty_and_stoned_coins", "dusty and stoned coins", M3S_DIRTY_CLEAR, 6 },
+        DemoCase { 42, "coin_halves", "coin halves", M3S_COIN_HALVES_JOINS, 5 },
+        DemoCase { 43, "beetle_coins", "beetle coins", M3S_ZHUK_FLY, 3 },
+        DemoCase { 44, "dynamite", "dynamite", M3S_BONUS_STAR, 2 },
+        DemoCase { 45, "rockets", "rockets", M3S_ROCKET_START, 4 },
+        DemoCase { 46, "stars", "stars", M3S_BONUS_M6, 1 },
+        DemoCase { 47, "dynamite_boxes", "dynamite boxes", M3S_BONUS_M7, 1 },
+        DemoCase { 48, "dice", "dice", M3S_BONUS_SHUFFLE, 1 },
+        DemoCase { 49, "static_bombs", "static bombs", M3S_BONUS_STAR, 5 },
+        DemoCase { 50, "recoverable_bombs", "recoverable bombs", M3S_BONUS_STAR, 4 },
+        DemoCase { 51, "bomb_buttons", "bomb buttons", M3S_BUTTON_BOMB_EXPLODE, 4 },
+        DemoCase { 52, "button_plates", "button plates", M3S_BUTTON_BOMB_EXPLODE, 2 }),
+    [](const ::testing::TestParamInfo<DemoCase>& i) {
+        return "level_" + std::to_string(i.param.file) + "_" + i.param.name;
+    });

@@ -1,5 +1,5 @@
-#ifndef TESTS_SUPPORT_M3_PLAYER_H
-#define TESTS_SUPPORT_M3_PLAYER_H
+#ifndef TESTS_SUPPORT_M3_ITEM_PLAYER_H
+#define TESTS_SUPPORT_M3_ITEM_PLAYER_H
 /*
  * A scripted player for the headless match-3 board: each turn it waits
  * until the board is calm and takes the best-looking action, a greedy pick

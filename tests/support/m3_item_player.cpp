@@ -1,4 +1,4 @@
-#include "support/m3_player.h"
+#include "support/m3_item_player.h"
 
 #include <set>
 #include <utility>
