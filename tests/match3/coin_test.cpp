@@ -318,6 +318,33 @@ TEST(M3Coin, SharedGapEndsInOneCoin)
     EXPECT_EQ(coins, 1);
 }
 
+TEST(M3Coin, TwoPairsInOneRowBothJoin)
+{
+    // The row's last pair is the one measured for a slide; the first pair,
+    // joining since its swap, must still step on and join.
+    M3Harness h;
+    M3Level level;
+    level.rows = { "LR2L1R" };
+    level.legend['L'] = "Coin=\"7\"";
+    level.legend['R'] = "Coin=\"8\"";
+    h.Load(level);
+    CM3* b = h.board.get();
+    ASSERT_TRUE(b->StartCoinHalvesJoin(0, 0, 1, 0)) << "the first pair, side by side";
+    CM3HitMask mask;
+    mask.Set(4, 0);
+    b->CellAt(4, 0)->item->marked = 1;
+    b->ApplyHitsCoin(mask, false);
+    int frames = FramesUntil(h, [&] { return b->coinsJoined == 2; }, 64 * 3);
+    EXPECT_GE(frames, 0) << "joined " << b->coinsJoined << " of two pairs";
+    int coins = 0;
+    for (int x = 0; x < 6; ++x)
+        if (CM3CoinItem* c = CoinAt(b, x, 0)) {
+            ++coins;
+            EXPECT_EQ(c->value, M3_COIN_GOLD) << x;
+        }
+    EXPECT_EQ(coins, 2);
+}
+
 TEST(M3Coin, BeetleCoinsGoFreeOneAfterAnotherWhenTheLastBeetleDies)
 {
     M3Harness h;

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "effects/curve_mover.h"
 #include "match3/board_local.h"
 #include "match3/items/bonus.h"
 #include "match3/items/bonus_flight.h"
@@ -202,6 +203,33 @@ TEST(M3Flight, ADynamiteWaitsAtACellThatCannotBeSelected)
     h.Step(2);
     EXPECT_DOUBLE_EQ(f->landingWait, 1.0 - M3Harness::kDt);
     EXPECT_EQ(target->pendingBonusKind, M3_BONUS_DYNAMITE);
+}
+
+TEST(M3Flight, ADynamiteHeldOffForThreeSecondsLandsWithoutMakingOne)
+{
+    // A beetle never steps while a bonus flies, so a dynamite waiting for
+    // the beetle's cell would wait for ever: after 3 s it lands and makes
+    // nothing.
+    M3Harness h;
+    h.Load(Board(8, 6, { { { 0, 0 }, "Bonus=\"4\"" } }));
+    ASSERT_TRUE(h.RunUntilReady());
+    CM3* b = h.board.get();
+    BonusAt(b, 0, 0)->Activate(false, false);
+    ASSERT_FALSE(b->flyingBonuses.empty());
+    CM3FlyingBonus* f = b->flyingBonuses[0].get();
+    CM3Cell* target = b->CellAt(f->targetX, f->targetY);
+    target->pending[M3_PENDING_PASSAGE] = 1; // held as a beetle holds it
+    int arrivedAt = -1, frame = 0;
+    for (; frame < 64 * 8 && f->landingWait == 0; ++frame) {
+        if (arrivedAt < 0 && f->mover && f->mover->finished)
+            arrivedAt = frame;
+        h.Step(1);
+    }
+    ASSERT_GT(f->landingWait, 0.0) << "landed";
+    EXPECT_NEAR((frame - arrivedAt) * M3Harness::kDt, 3.0, 3 * M3Harness::kDt) << "waited 3 s at the cell";
+    EXPECT_EQ(target->pendingBonusKind, 0) << "nothing made on a cell it could not take";
+    h.Step(66);
+    EXPECT_TRUE(b->flyingBonuses.empty()) << "the flight is over";
 }
 
 TEST(M3Flight, TheStarStrikesEveryPieceOfTheColourOnce)
