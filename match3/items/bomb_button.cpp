@@ -8,14 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "effects/flying_spark.h"
 #include "effects/particle_system.h"
 #include "engine/engine.h"
 #include "match3/items/bonus_flight.h"
 #include "match3/items/item_util.h"
-#include "services/resources/resource_cache.h"
 #include "services/resources/texture.h"
 
 namespace {
@@ -165,7 +163,7 @@ void CM3BombButtonItem::Render(int layer)
             const CM3Cell* n = b->CellAt(cellX + d[0], cellY + d[1]);
             if (!own || !n || !b->IsItemMatchable(n->item.get()) || M3_WallBetween(own, d[0], d[1]))
                 continue;
-            CTexture::Render(b->bombPictures[M3BOMB_BUTTON_TILE], n->sx, n->sy,
+            CTexture::Render(b->pictures[M3T_BOMB_BUTTON_TILE], n->sx, n->sy,
                              (std::sin(4 * pulseClock) * 0.3 + 0.4) * a, 1.0, 0.0, true);
         }
         return;
@@ -177,7 +175,7 @@ void CM3BombButtonItem::Render(int layer)
     }
     if (layer != 10 && layer != 27)
         return;
-    const CTexture* pic = b->bombPictures[colour == 2 ? M3BOMB_BUTTON2 : M3BOMB_BUTTON1];
+    const CTexture* pic = b->pictures[colour == 2 ? M3T_BOMB_BUTTON2 : M3T_BOMB_BUTTON1];
     M3_DrawCentred(pic, x, y, 0.5, a * fadeValue);
     if (highlighted)
         M3_DrawCentred(pic, x, y, 0.5, b->bombGlow * a * 0.3 * fadeValue, 0.0, true);
@@ -245,6 +243,13 @@ void CM3BombBombButtonItem::Update(double dt)
     } else if (idleSystem) {
         idleSystem->Update(float(dt));
     }
+    // The board's highlight cycle lights the bombs of a colour up, each
+    // after a delay of its own.
+    if (flash) {
+        flash = 0;
+        pulseState = 1;
+        pulseClock = flashDelay;
+    }
     switch (pulseState) {
     case 1:
         pulseClock -= dt;
@@ -292,10 +297,10 @@ void CM3BombBombButtonItem::Render(int layer)
     double a = M3_ItemAlpha(appear != 0, appearClock, 0.3, 0.7);
     const CM3Cell* c = b->CellAt(cellX, cellY);
     int variant = (c ? c->randomByte : 0) % 4;
-    static const int kVariants[2][4] = { { M3BOMB_BOMB1_1, M3BOMB_BOMB1_2, M3BOMB_BOMB1_1, M3BOMB_BOMB1_2 },
-                                         { M3BOMB_BOMB2_1, M3BOMB_BOMB2_2, M3BOMB_BOMB2_1, M3BOMB_BOMB2_2 } };
-    const CTexture* pic = b->bombPictures[kVariants[colour == 2 ? 1 : 0][variant < 0 ? 0 : variant]];
-    M3_DrawCentred(b->bombPictures[M3BOMB_SHADOW], x + 5, y + 5, 0.5, fadeValue * a);
+    static const int kVariants[2][4] = { { M3T_BOMB1_1, M3T_BOMB1_2, M3T_BOMB1_1, M3T_BOMB1_2 },
+                                         { M3T_BOMB2_1, M3T_BOMB2_2, M3T_BOMB2_1, M3T_BOMB2_2 } };
+    const CTexture* pic = b->pictures[kVariants[colour == 2 ? 1 : 0][variant < 0 ? 0 : variant]];
+    M3_DrawCentred(b->pictures[M3T_BOMB_SHADOW], x + 5, y + 5, 0.5, fadeValue * a);
     M3_DrawCentred(pic, x, y, 0.5, fadeValue * a, angle);
     if (b->bombHighlightKind == colour && pulseValue > 0)
         M3_DrawCentred(pic, x, y, 0.5, pulseValue * a * 0.5 * fadeValue, angle, true);
@@ -373,36 +378,6 @@ void CM3Cell::UpdateFreezing(double dt)
 }
 
 // ---- the board's bomb routines ----
-
-void CM3::LoadBombResources()
-{
-    static_assert(sizeof bombPictures / sizeof bombPictures[0] == M3BOMB_PICTURE_COUNT, "the bomb pictures");
-    if (!g_resourceCache)
-        return;
-    static const char* const kNames[M3BOMB_PICTURE_COUNT] = {
-        "graph\\m3\\BombButton1.png", "graph\\m3\\BombButton2.png", "graph\\m3\\Bomb1-1.png",
-        "graph\\m3\\Bomb1-2.png",     "graph\\m3\\Bomb2-1.png",     "graph\\m3\\Bomb2-2.png",
-        "graph\\m3\\BombShadow.png",  "graph\\m3\\bomb_button_tile.png",
-    };
-    for (int i = 0; i < M3BOMB_PICTURE_COUNT; ++i)
-        bombPictures[i] = g_resourceCache->GetTexture(kNames[i], false);
-    // Nine pieces of each bomb, laid out over its cell.
-    static const struct {
-        int list;
-        const char* pattern;
-    } kDebris[2] = { { M3DEBRIS_ORANGE_BOMB, "graph\\m3\\item_eff\\OrangeBomb%d.png" },
-                     { M3DEBRIS_BLUE_BOMB, "graph\\m3\\item_eff\\BlueBomb%d.png" } };
-    char name[64];
-    for (const auto& d : kDebris) {
-        std::vector<CDebrisPiece>& pieces = debrisPieces[d.list];
-        pieces.clear();
-        for (int i = 1; i <= 9; ++i) {
-            std::snprintf(name, sizeof name, d.pattern, i);
-            if (CTexture* t = g_resourceCache->GetTexture(name, false))
-                pieces.push_back(CDebrisPiece { t, 4 + (i - 1) % 3 * 19, 4 + (i - 1) / 3 * 19 });
-        }
-    }
-}
 
 void CM3::ApplyHitsBombButton(const CM3HitMask& mask)
 {

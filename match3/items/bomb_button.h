@@ -15,19 +15,6 @@
 
 #include "match3/board_local.h"
 
-// The bomb family's pictures on the board (CM3::bombPictures).
-enum {
-    M3BOMB_BUTTON1,     // "BombButton1.png"
-    M3BOMB_BUTTON2,     // "BombButton2.png"
-    M3BOMB_BOMB1_1,     // "Bomb1-1.png"
-    M3BOMB_BOMB1_2,     // "Bomb1-2.png"
-    M3BOMB_BOMB2_1,     // "Bomb2-1.png"
-    M3BOMB_BOMB2_2,     // "Bomb2-2.png"
-    M3BOMB_SHADOW,      // "BombShadow.png"
-    M3BOMB_BUTTON_TILE, // "bomb_button_tile.png", the cells that can press a button
-    M3BOMB_PICTURE_COUNT
-};
-
 class CM3BombButtonItem : public CM3Item {
 public:
     CM3BombButtonItem();
@@ -73,6 +60,10 @@ public:
     double angle = 0;
     double fadeValue = 1.0;
     std::unique_ptr<CParticleSystem> idleSystem;
+    // Set by the board's highlight cycle when this bomb's kind lights up;
+    // the flash starts after the delay (seconds).
+    uint8_t flash = 0;
+    double flashDelay = 0;
 };
 
 #endif

@@ -17,7 +17,6 @@
 #include "match3/items/coin.h"
 #include "match3/items/item_util.h"
 #include "services/persistence/profiles.h"
-#include "services/resources/resource_cache.h"
 #include "services/resources/texture.h"
 
 namespace {
@@ -51,6 +50,16 @@ bool OutsideBlastReach(const CM3Cell* c)
 }
 
 } // namespace
+
+CTexture* M3_BonusPicture(int kind)
+{
+    static const int kPictures[9] = { -1, M3T_BONUS_DYNAMITE, M3T_BONUS_ROCKET, M3T_BONUS_STAR, M3T_BONUS_DYNA_BOX,
+                                      M3T_BONUS_DICE, M3T_BONUS_STATICBOMB, -1, M3T_BONUS_RECOVERABLE };
+    const CM3* b = g_m3Board;
+    if (!b || kind < 0 || kind > 8 || kPictures[kind] < 0)
+        return nullptr;
+    return b->pictures[kPictures[kind]];
+}
 
 CM3BonusItem::CM3BonusItem()
 {
@@ -409,7 +418,7 @@ void CM3BonusItem::Render(int layer)
     if (removed && kind != M3_BONUS_STAR)
         return;
 
-    const CTexture* pic = kind >= 0 && kind < 9 ? b->bonusPictures[kind] : nullptr;
+    CTexture* pic = M3_BonusPicture(kind);
     double w = 0, h = 0;
     if (pic)
         pic->GetSize(&w, &h);
@@ -427,6 +436,9 @@ void CM3BonusItem::Render(int layer)
         break;
     }
     case M3_BONUS_STAR: {
+        // The star turns about a point above its middle.
+        if (pic)
+            pic->SetHotSpot(0.5, 0.35);
         double alpha = starAlpha * a;
         double angle = std::sin(5 * phase) / 80;
         CTexture::Render(pic, x - shakeX - 19, y - shakeY - 19, alpha, 0.5, angle, false);
@@ -455,32 +467,6 @@ void CM3BonusItem::Render(int layer)
 }
 
 // ---- the board's bonus routines ----
-
-void CM3::LoadBonusResources()
-{
-    if (!g_resourceCache)
-        return;
-    static const char* const kNames[9] = {
-        nullptr,
-        "graph\\m3\\Bonus\\powerup_dynamite.png",
-        "graph\\m3\\Bonus\\powerup_rocket.png",
-        "graph\\m3\\Bonus\\powerup_star.png",
-        "graph\\m3\\Bonus\\powerup_dyna_box.png",
-        "graph\\m3\\Bonus\\FIG_bonus_DICE.png",
-        "graph\\m3\\Bonus\\powerup_staticbomb.png",
-        nullptr,
-        "graph\\m3\\Bonus\\powerup_recoverable.png",
-    };
-    for (int k = 0; k < 9; ++k)
-        bonusPictures[k] = kNames[k] ? g_resourceCache->GetTexture(kNames[k], false) : nullptr;
-    // The star turns about a point above its middle.
-    if (bonusPictures[M3_BONUS_STAR])
-        bonusPictures[M3_BONUS_STAR]->SetHotSpot(0.5, 0.35);
-    lightningParams = std::make_unique<CLightningParams>();
-    CLightningEffect loader;
-    if (loader.Load("particles\\red.lfx"))
-        *lightningParams = loader.params;
-}
 
 void CM3::ClickBonus(int x, int y)
 {

@@ -112,6 +112,8 @@ inline const CM3BonusItem* AsBonus(const CM3Item* item)
 {
     return CM3Item::GetType(item) == M3_ITEM_BONUS ? static_cast<const CM3BonusItem*>(item) : nullptr;
 }
+// The board's picture of a bonus kind (null for 0, 7 and others).
+CTexture* M3_BonusPicture(int kind);
 // The bonus kind, 0 for anything that is no bonus.
 inline int BonusKind(const CM3Item* item)
 {

@@ -391,7 +391,7 @@ void CM3FlyingBonus::Render(bool sparkPass)
     if (trail)
         trail->Render(1.0);
     int pictureKind = kind > M3_FLIGHT_BOMB ? kind - M3_FLIGHT_BOMB : kind;
-    const CTexture* pic = pictureKind >= 0 && pictureKind < 9 ? b->bonusPictures[pictureKind] : nullptr;
+    const CTexture* pic = M3_BonusPicture(pictureKind);
     if (!pic)
         return;
     double w = 0, h = 0;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "effects/particle_system.h"
 #include "engine/engine.h"
@@ -17,7 +16,6 @@
 #include "match3/items/item_util.h"
 #include "match3/items/standart.h"
 #include "services/persistence/profiles.h"
-#include "services/resources/resource_cache.h"
 #include "services/resources/texture.h"
 
 namespace {
@@ -42,8 +40,9 @@ CM3CoinItem::CM3CoinItem()
 
 CM3CoinItem::~CM3CoinItem()
 {
+    // A half is no coin of the level's twenty; a joined pair makes a new one.
     if (g_m3Board && !IsHalf())
-        ++g_m3Board->coinsCollected;
+        g_m3Board->OnCoinDestroyed();
 }
 
 void CM3CoinItem::SetValue(int v)
@@ -350,7 +349,7 @@ void CM3CoinItem::Render(int layer)
         px += shakeX;
         py += shakeY;
     }
-    const CTexture* const* pics = b->coinPictures;
+    const CTexture* const* pics = b->pictures;
     const CTexture* frame = b->coinFrames[std::clamp(spinFrame, 0, M3_COIN_FRAMES - 1)];
     if (trails[0])
         trails[0]->Render(a);
@@ -360,38 +359,38 @@ void CM3CoinItem::Render(int layer)
     switch (value) {
     case M3_COIN_LEFT:
     case M3_COIN_RIGHT:
-        M3_DrawCentred(pics[value == M3_COIN_LEFT ? M3COIN_LEFT : M3COIN_RIGHT], x, y, 0.5, a);
+        M3_DrawCentred(pics[value == M3_COIN_LEFT ? M3T_COIN_LEFT : M3T_COIN_RIGHT], x, y, 0.5, a);
         break;
     case M3_COIN_SHAPE:
         if (transform) {
             double t = transformClock;
-            M3_DrawCentred(pics[M3COIN_SHAPE], x, y, 0.5, a * Clamp01((1 - t) * 2));
+            M3_DrawCentred(pics[M3T_COIN_SHAPE], x, y, 0.5, a * Clamp01((1 - t) * 2));
             M3_DrawCentred(b->coinFrames[0], x, y, 0.5, a * Clamp01(2 * t));
         } else {
-            M3_DrawCentred(pics[M3COIN_SHAPE], x, y, 0.5, a);
+            M3_DrawCentred(pics[M3T_COIN_SHAPE], x, y, 0.5, a);
         }
         break;
     case M3_COIN_STONED:
-        M3_DrawCentred(pics[M3COIN_STONED], px, py, 1.0, a);
+        M3_DrawCentred(pics[M3T_COIN_STONED], px, py, 1.0, a);
         break;
     case M3_COIN_FROZEN:
-        M3_DrawCentred(pics[M3COIN_FROZEN], px, py, 0.5, a);
+        M3_DrawCentred(pics[M3T_COIN_FROZEN], px, py, 0.5, a);
         break;
     default: {
         if (!(trunkBlocked && value >= M3_COIN_SHAPE))
             M3_DrawCentred(frame, px, py, 0.5, a);
         if (trunkGlow > 0)
-            M3_DrawCentred(pics[M3COIN_TRUNK_BLOCKING], x, y, 0.5, trunkGlow * a);
+            M3_DrawCentred(pics[M3T_COIN_TRUNK_BLOCKING], x, y, 0.5, trunkGlow * a);
         if (glow && !removed)
             glow->Render(a);
         if (value == M3_COIN_GOLD && shine && !removed)
             shine->Render(a);
         if (value == M3_COIN_DUSTY || flash > 0)
-            M3_DrawCentred(pics[M3COIN_DUSTY], px, py, 0.5, (flash > 0 ? flash : 1.0) * a);
+            M3_DrawCentred(pics[M3T_COIN_DUSTY], px, py, 0.5, (flash > 0 ? flash : 1.0) * a);
         if (value == M3_COIN_LOCKED)
-            M3_DrawCentred(pics[M3COIN_LOCK], px, py, 0.5, a);
+            M3_DrawCentred(pics[M3T_COIN_LOCK], px, py, 0.5, a);
         if (value == M3_COIN_BEETLE)
-            M3_DrawCentred(pics[M3COIN_WITH_BUG], px, py, 0.5, beetleAlpha * a);
+            M3_DrawCentred(pics[M3T_COIN_WITH_BUG], px, py, 0.5, beetleAlpha * a);
         break;
     }
     }
@@ -588,36 +587,6 @@ void SlideRow(CM3& b, const CM3HitMask& mask, int y, int lx, int rx)
 } // namespace
 
 // ---- the board's coin routines ----
-
-void CM3::LoadCoinResources()
-{
-    static_assert(sizeof coinFrames / sizeof coinFrames[0] == M3_COIN_FRAMES, "one picture per spin frame");
-    static_assert(sizeof coinPictures / sizeof coinPictures[0] == M3COIN_PICTURE_COUNT, "the coin pictures");
-    if (!g_resourceCache)
-        return;
-    char name[64];
-    for (int i = 0; i < M3_COIN_FRAMES; ++i) {
-        std::snprintf(name, sizeof name, "graph\\m3\\Coin\\%02d.png", i + 1);
-        coinFrames[i] = g_resourceCache->GetTexture(name, false);
-    }
-    static const char* const kNames[M3COIN_PICTURE_COUNT] = {
-        "graph\\m3\\FIG_spec_CoinDusty.png", "graph\\m3\\FIG_spec_COIN_LOCK.png",
-        "graph\\m3\\FIG_spec_COINSHAPE.png", "graph\\m3\\Coin\\Stoned.png",
-        "graph\\m3\\Coin\\Frozen.png",       "graph\\m3\\Coin\\Left.png",
-        "graph\\m3\\Coin\\Right.png",        "graph\\m3\\Coin\\WithBug.png",
-        "graph\\m3\\Coin\\TrunkBlockingCoin.png",
-    };
-    for (int i = 0; i < M3COIN_PICTURE_COUNT; ++i)
-        coinPictures[i] = g_resourceCache->GetTexture(kNames[i], false);
-    // The stoned coin breaks into nine pieces laid out over its cell.
-    std::vector<CDebrisPiece>& pieces = debrisPieces[M3DEBRIS_STONED_COIN];
-    pieces.clear();
-    for (int i = 1; i <= 9; ++i) {
-        std::snprintf(name, sizeof name, "graph\\m3\\item_eff\\stoned_coin\\p%d.png", i);
-        if (CTexture* t = g_resourceCache->GetTexture(name, false))
-            pieces.push_back(CDebrisPiece { t, 4 + (i - 1) % 3 * 19, 4 + (i - 1) / 3 * 19 });
-    }
-}
 
 void CM3::ApplyHitsCoin(const CM3HitMask& mask, bool blastMode)
 {

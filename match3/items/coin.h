@@ -18,21 +18,6 @@
 
 #include "match3/board_local.h"
 
-// The coin family's pictures on the board (CM3::coinPictures).
-enum {
-    M3COIN_DUSTY,         // "FIG_spec_CoinDusty.png"
-    M3COIN_LOCK,          // "FIG_spec_COIN_LOCK.png"
-    M3COIN_SHAPE,         // "FIG_spec_COINSHAPE.png"
-    M3COIN_STONED,        // "Coin\Stoned.png", drawn at full size
-    M3COIN_FROZEN,        // "Coin\Frozen.png"
-    M3COIN_LEFT,          // "Coin\Left.png"
-    M3COIN_RIGHT,         // "Coin\Right.png"
-    M3COIN_WITH_BUG,      // "Coin\WithBug.png"
-    M3COIN_TRUNK_BLOCKING, // "Coin\TrunkBlockingCoin.png"
-    M3COIN_PICTURE_COUNT
-};
-constexpr int M3_COIN_FRAMES = 12; // "Coin\01.png" .. "Coin\12.png"
-
 enum {
     M3_COIN_GOLD = 1,
     M3_COIN_DUSTY = 2,
