@@ -37,31 +37,12 @@ std::string ReadLevelFile(int number)
     return s.str();
 }
 
-// Whether a line beside a gold coin takes it: the demo levels are won by
-// taking their coins.
-bool CoinsAreTaken()
-{
-    M3Harness h;
-    M3Level level;
-    level.rows = { "C345", "1121", "3453" };
-    level.legend['C'] = "Coin=\"1\"";
-    h.Load(level);
-    h.RunUntilReady();
-    h.RunUntilCalm();
-    h.Swap(2, 1, 3, 1);
-    h.RunUntilCalm();
-    return h.board->coinsCollected > 0;
-}
-
 class M3DemoItems : public testing::TestWithParam<Demo> {};
 
 } // namespace
 
 TEST_P(M3DemoItems, TheScriptedPlayerWinsIt)
 {
-    static const bool coinsTaken = CoinsAreTaken();
-    if (!coinsTaken)
-        GTEST_SKIP() << "the board does not take coins";
     const Demo demo = GetParam();
     std::string xml = ReadLevelFile(demo.file);
     ASSERT_FALSE(xml.empty());

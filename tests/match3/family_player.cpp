@@ -20,9 +20,6 @@
 
 namespace {
 
-// The coin values the player looks for.
-constexpr int kGoldCoin = 1, kDustyCoin = 2, kLockedCoin = 3, kFrozenCoin = 6;
-
 template <class T>
 const T* ItemOf(const CM3Cell* c, int type)
 {
@@ -44,7 +41,7 @@ int CoinsNear(const CM3& b, int x, int y)
 bool LockThatWay(const CM3& b, int x, int y, int step)
 {
     for (int lx = x; lx >= 0 && lx < M3_COLUMNS; lx += step)
-        if (const CM3Cell* c = b.CellAt(lx, y); c && CoinValue(c->item.get()) == kLockedCoin)
+        if (const CM3Cell* c = b.CellAt(lx, y); c && CoinValue(c->item.get()) == M3_COIN_LOCKED)
             return true;
     return false;
 }
@@ -116,9 +113,9 @@ int M3FamilyPlayer::ScoreHitCell(const CM3HitMask& mask, int x, int y) const
         bool coin = type == M3_ITEM_COIN;
         if (coin && !n->IsShielded()) {
             int v = CoinValue(it);
-            if (v == kGoldCoin && it->countdown == 0)
+            if (v == M3_COIN_GOLD && it->countdown == 0)
                 score += 14;
-            else if (v == kDustyCoin)
+            else if (v == M3_COIN_DUSTY)
                 score += 7;
         }
         if (n->fog && !n->fogClearRequest && n->fogClearClock == 0)
@@ -157,7 +154,7 @@ int M3FamilyPlayer::ScoreHitCell(const CM3HitMask& mask, int x, int y) const
         score += 3;
         for (const auto& d : M3_HIT_NEIGHBOURS) {
             const CM3Cell* n = b->CellAt(x + d[0], y + d[1]);
-            if (n && CoinValue(n->item.get()) == kFrozenCoin &&
+            if (n && CoinValue(n->item.get()) == M3_COIN_FROZEN &&
                 !static_cast<const CM3CoinItem*>(n->item.get())->unlock)
                 score += 12;
         }
