@@ -83,6 +83,7 @@ struct Current {
     const std::vector<uint8_t>* bytes = nullptr;
     char outDir[512] = ".";
     uint64_t generator = 1;
+    char sweep[32] = ""; // the --sweep argument, when one was given
 };
 Current g_current;
 
@@ -123,9 +124,11 @@ void Describe(char* out, size_t size)
         std::snprintf(out, size, "after the last run (at exit: a leak?)");
         return;
     }
-    std::snprintf(out, size, "%s \"%s\" round %d (replay: --seed %llu --replay %s '%s' %d)", g_current.kind,
+    // The sweep's share decides which swap a sweep round makes.
+    std::snprintf(out, size, "%s \"%s\" round %d (replay: --seed %llu%s%s --replay %s '%s' %d)", g_current.kind,
                   g_current.seed, g_current.round, static_cast<unsigned long long>(g_current.generator),
-                  g_current.kind, g_current.seed, g_current.round);
+                  g_current.sweep[0] ? " --sweep " : "", g_current.sweep, g_current.kind, g_current.seed,
+                  g_current.round);
 }
 
 void WriteInput()
@@ -190,8 +193,8 @@ struct Tally {
 };
 
 struct Options {
-    int rounds = kDefaultRounds;
-    long long sweepBudget = kDefaultSweepBudget; // -1: every pair
+    int rounds = -1; // -1: each reader's own
+    long long sweepBudget = 0; // 0: each reader's own; -1: every pair
     uint64_t seed = 1;
     std::string only;
     std::string outDir = ".";
@@ -211,8 +214,10 @@ bool ParseArgs(int argc, char** argv, Options* o)
             o->rounds = std::atoi(v);
         else if (a == "--seed" && (v = next()))
             o->seed = std::strtoull(v, nullptr, 10);
-        else if (a == "--sweep" && (v = next()))
+        else if (a == "--sweep" && (v = next())) {
             o->sweepBudget = std::strcmp(v, "all") == 0 ? -1 : std::atoll(v);
+            std::snprintf(g_current.sweep, sizeof g_current.sweep, "%s", v);
+        }
         else if (a == "--only" && (v = next()))
             o->only = v;
         else if (a == "--out" && (v = next()))
@@ -229,7 +234,7 @@ bool ParseArgs(int argc, char** argv, Options* o)
             return false;
         }
     }
-    return o->rounds >= 0;
+    return o->rounds >= -1;
 }
 
 // One input through one reader, measured against the bounds. False when it
@@ -255,7 +260,8 @@ bool RunOne(FuzzWorld& world, const FuzzKind& kind, const FuzzSeed& seed, const 
     tally.mostGrowth = std::max(tally.mostGrowth, growth);
     tally.largest = std::max(tally.largest, largest);
     std::string broke;
-    if (seconds > kMaxRunSeconds)
+    const double maxSeconds = kind.maxRunSeconds > 0 ? kind.maxRunSeconds : kMaxRunSeconds;
+    if (seconds > maxSeconds)
         broke = "took " + std::to_string(seconds) + " s";
     if (largest > kMaxAllocation)
         broke = "allocated " + std::to_string(largest) + " bytes at once";
@@ -314,6 +320,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "fuzz: cannot set up: %s\n", why.c_str());
         return 2;
     }
+    FuzzWorldKind worldKind = FUZZ_WORLD_MEMORY;
     std::vector<FuzzSeed> seeds = FuzzSeeds(*world);
 
     std::atomic<bool> stop { false };
@@ -321,13 +328,23 @@ int main(int argc, char** argv)
     int failures = 0;
     auto started = std::chrono::steady_clock::now();
     std::printf("fuzz: %zu seeds, %d rounds each, seed %llu; bounds: %.0f s a run, %zu MiB at once, %lld MiB a run\n",
-                seeds.size(), opt.rounds, static_cast<unsigned long long>(opt.seed), kMaxRunSeconds,
+                seeds.size(), opt.rounds >= 0 ? opt.rounds : kDefaultRounds, static_cast<unsigned long long>(opt.seed), kMaxRunSeconds,
                 kMaxAllocation / kMiB, kMaxRunGrowth / static_cast<long long>(kMiB));
     for (const FuzzKind& kind : FuzzKinds()) {
         if (!opt.only.empty() && opt.only != kind.id)
             continue;
         if (opt.replay && opt.replayKind != kind.id)
             continue;
+        if (kind.world != worldKind && !opt.list) {
+            // One world at a time: both set the game's globals.
+            world.reset();
+            world = FuzzWorld_Create(&why, kind.world);
+            if (!world) {
+                std::fprintf(stderr, "fuzz: cannot set up the world of %s: %s\n", kind.id, why.c_str());
+                return 2;
+            }
+            worldKind = kind.world;
+        }
         Tally tally;
         long long kindSeeds = 0;
         for (const FuzzSeed& seed : seeds)
@@ -349,9 +366,13 @@ int main(int argc, char** argv)
             // its share of the budget spread evenly over its pairs), then
             // the random rounds.
             const long long pairs = static_cast<long long>(FuzzSweepCount(seed.bytes, kind.binary, span));
-            long long share = opt.sweepBudget < 0 ? pairs : std::max(20LL, opt.sweepBudget / std::max(1LL, kindSeeds));
+            const long long budget = opt.sweepBudget != 0 ? opt.sweepBudget
+                : kind.sweepBudget > 0                   ? kind.sweepBudget
+                                                         : kDefaultSweepBudget;
+            long long share = budget < 0 ? pairs : std::max(20LL, budget / std::max(1LL, kindSeeds));
             const int sweep = int(std::min(pairs, share));
-            for (int round = -1; round < sweep + opt.rounds; ++round) {
+            const int rounds = opt.rounds >= 0 ? opt.rounds : kind.rounds > 0 ? kind.rounds : kDefaultRounds;
+            for (int round = -1; round < sweep + rounds; ++round) {
                 if (opt.replay && round != opt.replayRound)
                     continue;
                 g_current.round = round;
