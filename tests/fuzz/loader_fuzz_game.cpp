@@ -30,10 +30,14 @@
 #include "gui/render_list.h"
 #include "gui/widget.h"
 #include "match3/m3.h"
+#include "minigames/hog_ftd/ftd.h"
+#include "minigames/hog_ftd/hog.h"
 #include "minigames/mahjong/mhj.h"
+#include "minigames/solitaire/solitaire.h"
 #include "platform/crt.h"
 #include "services/media/sound_manager.h"
 #include "services/persistence/profiles.h"
+#include "services/resources/font.h"
 #include "services/resources/resource_cache.h"
 #include "services/resources/resource_loaders.h"
 #include "services/resources/string_table.h"
@@ -361,7 +365,15 @@ void RunCity(FuzzWorld& w, const std::string& name, const std::vector<uint8_t>& 
     house->Load(g.host);
     house->RefreshBuiltElements();
     Frames(g, 2);
+    // A quarter of the elements are built up, a different quarter for each
+    // input (the build-up's effects are most of a run), and the numbers
+    // just outside the range.
+    uint32_t pick = 2166136261u;
+    for (uint8_t b : bytes)
+        pick = (pick ^ b) * 16777619u;
     for (int element = 0; element <= CHouse::kMaxElements + 1; ++element) {
+        if (element >= 1 && element <= CHouse::kMaxElements && (uint32_t(element) + pick) % 4 != 0)
+            continue;
         house->StartBuilding(element);
         Frames(g, 2);
         if (dialogue && dialogue->layout)
@@ -408,6 +420,107 @@ void RunDialogues(FuzzWorld& w, const std::string& name, const std::vector<uint8
     }
 }
 
+// The levels a layout file names ("level" attributes), at most four of
+// them, in 1 .. maxLevel; level 1 when it names none.
+std::vector<int> LevelsNamed(const std::vector<uint8_t>& bytes, int maxLevel)
+{
+    std::vector<int> levels;
+    const std::string text(bytes.begin(), bytes.end());
+    for (size_t at = text.find("level=\""); at != std::string::npos && levels.size() < 4;
+         at = text.find("level=\"", at + 1)) {
+        int level = std::atoi(text.c_str() + at + 7);
+        if (level >= 1 && level <= maxLevel && std::find(levels.begin(), levels.end(), level) == levels.end())
+            levels.push_back(level);
+    }
+    if (levels.empty())
+        levels.push_back(1);
+    return levels;
+}
+
+// One screen of a mini-game from its start to a few presses, stepped and
+// drawn by the host; the screen reports resultCode when it has closed.
+template <class Screen>
+void PlayScreen(FuzzGame& g, int level, int resultCode, int startFrames,
+                const std::function<void(Screen&)>& presses)
+{
+    auto screen = std::make_unique<Screen>();
+    bool ended = false;
+    g.host->message = [&](int code, CPicturesSet*) { ended = ended || code == resultCode; };
+    g.host->update = [&](float dt) {
+        if (!ended)
+            screen->Update(dt);
+    };
+    screen->Start(g.host, level);
+    Frames(g, startFrames);
+    for (int round = 0; round < 3 && !ended; ++round) {
+        presses(*screen);
+        Frames(g, 2);
+    }
+    if (!ended) {
+        screen->OnMouseDown(-5000, 1e7);
+        Frames(g, 1);
+    }
+    g.host->Clear();
+    screen.reset();
+}
+
+// The solitaire on every level the file names: the deal, the slide in,
+// presses on free cards and on the stock.
+void RunSolitaire(FuzzWorld& w, const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    FuzzGame& g = BeginRun(w, 0.25f);
+    PutInput put(g, name, bytes);
+    for (int level : LevelsNamed(bytes, SOLITAIRE_LEVELS))
+        PlayScreen<CSolitaire>(g, level, SOLITAIRE_RESULT, 8, [](CSolitaire& s) {
+            for (const CSolitairePlayCard& c : s.cards) {
+                if (c.state != CARD_ON_TABLE || !s.IsFree(c))
+                    continue;
+                // A point on the card, whether its place is a corner or its centre.
+                double x = c.x, y = c.y;
+                if (s.CardAt(x, y) < 0) {
+                    x += 50;
+                    y += 75;
+                }
+                s.OnMouseMove(x, y);
+                s.OnMouseDown(x, y);
+                s.OnMouseUp(x, y);
+                break;
+            }
+            s.OnMouseDown(900, 600); // the stock
+            s.OnMouseUp(900, 600);
+        });
+}
+
+// The hidden-object game on the levels the file names: presses on the
+// objects' pictures and beside them.
+void RunHog(FuzzWorld& w, const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    FuzzGame& g = BeginRun(w, 0.25f);
+    PutInput put(g, name, bytes);
+    for (int level : LevelsNamed(bytes, 10))
+        PlayScreen<CHog>(g, level, 1112, 6, [](CHog& hog) {
+            for (const CHogObject& o : hog.objects) {
+                hog.OnMouseDown(o.xh + o.w / 2, o.yh + o.h / 2);
+                hog.OnMouseDown(o.xh - 3, o.yh + o.h + 3);
+            }
+        });
+}
+
+// The find-the-difference game on the levels the file names: presses on
+// each difference on both halves.
+void RunFtd(FuzzWorld& w, const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    FuzzGame& g = BeginRun(w, 0.25f);
+    PutInput put(g, name, bytes);
+    for (int level : LevelsNamed(bytes, 11))
+        PlayScreen<CFtd>(g, level, 1116, 6, [](CFtd& ftd) {
+            for (const CFtdDifference& d : ftd.differences) {
+                ftd.OnMouseDown(d.xh + d.w / 2, d.yh + d.h / 2);
+                ftd.OnMouseDown(CFtd::kHalfWidth + d.xh + d.w / 2, d.yh + d.h / 2);
+            }
+        });
+}
+
 bool Named(const std::string& n, const char* name)
 {
     return n == name;
@@ -425,23 +538,42 @@ bool IsLevelFile(const std::string& n, const std::vector<uint8_t>&)
 
 std::vector<FuzzKind> FuzzGameKinds()
 {
+    // A run here is a whole screen on the real engine (tens of milliseconds
+    // where a reader of the in-memory world takes one), so these readers
+    // take a smaller share of sweep runs and random rounds; --sweep and
+    // --rounds ask for more.
+    //
+    // The match-3 board's start draws its random pieces again until the
+    // board has no ready line and a move to make, for at most 10,000 rounds,
+    // and a board with no move shuffles the same way: a level file whose
+    // board can have no move (a mutated cell list, a kind table cut short)
+    // costs those rounds by design, seconds in a sanitized build (a small
+    // fraction of that in the game's). Its runs may take up to 8 s.
+    constexpr double kBoardSeconds = 8.0;
     return {
-        { "m3level", false, IsLevelFile, RunLevelFile, FUZZ_WORLD_GAME, 600 },
+        { "m3level", false, IsLevelFile, RunLevelFile, FUZZ_WORLD_GAME, 160, 20, kBoardSeconds },
         { "m3board", false,
           [](const std::string& n, const std::vector<uint8_t>&) { return Named(n, "graph\\m3\\border\\board_def.xml"); },
-          RunBoardDef, FUZZ_WORLD_GAME, 100 },
+          RunBoardDef, FUZZ_WORLD_GAME, 60, 20, kBoardSeconds },
         { "mahjong", false,
           [](const std::string& n, const std::vector<uint8_t>&) { return Named(n, "graph\\pyramid\\Layout.xml"); },
-          RunMahjong, FUZZ_WORLD_GAME, 400 },
+          RunMahjong, FUZZ_WORLD_GAME, 50, 15 },
         { "city", false,
           [](const std::string& n, const std::vector<uint8_t>&) { return Named(n, "graph\\city\\city.xml"); }, RunCity,
-          FUZZ_WORLD_GAME, 300 },
+          FUZZ_WORLD_GAME, 100, 20 },
         { "changes", false,
           [](const std::string& n, const std::vector<uint8_t>&) { return Named(n, "graph\\city\\changes.xml"); },
-          RunCity, FUZZ_WORLD_GAME, 400 },
+          RunCity, FUZZ_WORLD_GAME, 100, 20 },
         { "personage", false,
           [](const std::string& n, const std::vector<uint8_t>&) { return Named(n, "graph\\city\\personage.xml"); },
-          RunDialogues, FUZZ_WORLD_GAME, 200 },
+          RunDialogues, FUZZ_WORLD_GAME, 60, 20 },
+        { "solitaire", false,
+          [](const std::string& n, const std::vector<uint8_t>&) { return Named(n, "graph\\Cards\\Layout.xml"); },
+          RunSolitaire, FUZZ_WORLD_GAME, 60, 15 },
+        { "hog", false, [](const std::string& n, const std::vector<uint8_t>&) { return Named(n, "hog\\layouts.xml"); },
+          RunHog, FUZZ_WORLD_GAME, 60, 15 },
+        { "ftd", false, [](const std::string& n, const std::vector<uint8_t>&) { return Named(n, "ftd\\layouts.xml"); },
+          RunFtd, FUZZ_WORLD_GAME, 60, 15 },
     };
 }
 
@@ -494,6 +626,9 @@ FuzzGamePtr FuzzGame_Create(std::string* why)
         *why = "the engine did not start on the headless platform";
         return nullptr;
     }
+    // The harness keeps every text drawn until its own frame ends; these
+    // runs draw without that frame, and read no texts.
+    g_fontDrawObserver = nullptr;
     g->log = std::make_unique<LogCapture>();
     Effects_InstallResourceLoaders();
     g->strings.Load();
