@@ -411,7 +411,10 @@ void RunDialogues(FuzzWorld& w, const std::string& name, const std::vector<uint8
         };
         dialogue->Start(g.host, who.c_str());
         Frames(g, 3);
-        for (int line = 0; line < dialogue->lineCount + 2 && !done; ++line) {
+        // Read on through the first lines (a long dialogue's later lines are
+        // the same work again), and past its end.
+        const int lines = std::min(dialogue->lineCount, 24) + 2;
+        for (int line = 0; line < lines && !done; ++line) {
             dialogue->OnMessage(MSG_DONE, dialogue->layout.get());
             Frames(g, 2);
         }

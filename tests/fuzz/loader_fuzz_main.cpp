@@ -3,6 +3,7 @@
  *
  *   q6_fuzz_loaders [--rounds N] [--sweep N|all] [--seed S] [--only KIND]
  *                   [--out DIR] [--replay KIND NAME ROUND] [--list]
+ *                   [--input KIND NAME FILE]
  *
  * Every seed (a valid file of some reader: the baked demo content, the
  * hand-written files of tests/fuzz/corpus, the test fixtures, a scene and a
@@ -11,9 +12,13 @@
  * file set to every 32-bit extreme; a reader's sweeps share 3000 runs,
  * spread evenly over the pairs, unless --sweep gives another number or
  * "all"), then N times mutated at random (bit flips, byte insertions and
- * deletions, numbers swapped; default 100). CI runs the defaults, about a
- * minute on a sanitized build; ask for more with --rounds and --sweep. Round r of a seed is always the same input for the same
- * --seed, so a failure names its round and --replay runs it alone.
+ * deletions, numbers swapped; default 100; the readers of the game world,
+ * whose runs are whole screens, take fewer of both). CI runs the defaults,
+ * about two and a half minutes on a sanitized build; ask for more with
+ * --rounds and --sweep. Round r of a seed is always the same input for the
+ * same --seed, so a failure names its round and --replay runs it alone.
+ * --input runs the bytes of FILE (a failure's input, a hand-made file) once
+ * through reader KIND under the name NAME, with the same bounds.
  *
  * The pass fails (exit status 1) on:
  *   - any sanitizer report or crash (the process dies; the input that did
@@ -37,6 +42,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -202,6 +208,7 @@ struct Options {
     bool replay = false;
     std::string replayKind, replaySeed;
     int replayRound = -1;
+    std::string inputFile; // --input: the file run as seed replaySeed
 };
 
 bool ParseArgs(int argc, char** argv, Options* o)
@@ -229,6 +236,12 @@ bool ParseArgs(int argc, char** argv, Options* o)
             o->replayKind = argv[++i];
             o->replaySeed = argv[++i];
             o->replayRound = std::atoi(argv[++i]);
+        } else if (a == "--input" && i + 3 < argc) {
+            o->replay = true;
+            o->replayKind = argv[++i];
+            o->replaySeed = argv[++i];
+            o->inputFile = argv[++i];
+            o->replayRound = -1;
         } else {
             std::fprintf(stderr, "fuzz: unknown or incomplete argument %s\n", a.c_str());
             return false;
@@ -322,6 +335,15 @@ int main(int argc, char** argv)
     }
     FuzzWorldKind worldKind = FUZZ_WORLD_MEMORY;
     std::vector<FuzzSeed> seeds = FuzzSeeds(*world);
+    if (!opt.inputFile.empty()) {
+        std::ifstream in(opt.inputFile, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "fuzz: cannot read %s\n", opt.inputFile.c_str());
+            return 2;
+        }
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        seeds = { { opt.replaySeed, bytes } };
+    }
 
     std::atomic<bool> stop { false };
     std::thread watchdog(Watchdog, &stop);
