@@ -99,6 +99,15 @@ private:
 // all); the pack's directory is all its reader reads.
 std::vector<uint8_t> FuzzMutate(const std::vector<uint8_t>& seed, bool binary, size_t limit, FuzzRandom& random);
 
+// One element of a text (its start tag to its end, picked by the
+// generator; a line in a text without markup) repeated up to
+// kFuzzRepeatCopies times, adding at most kFuzzRepeatBytes: a file that
+// names thousands of records where the game's name a few. A reader must
+// take it in work that grows with the file, not with its square.
+constexpr size_t kFuzzRepeatCopies = 4000;
+constexpr size_t kFuzzRepeatBytes = 512 * 1024;
+std::vector<uint8_t> FuzzRepeat(const std::vector<uint8_t>& seed, FuzzRandom& random);
+
 // The sweep: every number of a text swapped for every extreme, one at a
 // time (binary: the first 64 words, each set to every 32-bit extreme). How
 // many there are, and sweep number index of them.

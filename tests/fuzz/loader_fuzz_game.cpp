@@ -395,7 +395,8 @@ void RunDialogues(FuzzWorld& w, const std::string& name, const std::vector<uint8
     PutInput put(g, name, bytes);
     std::vector<std::string> names = { "Outro", "" };
     const std::string text(bytes.begin(), bytes.end());
-    for (size_t at = text.find("name=\""); at != std::string::npos && names.size() < 12;
+    // Each start reads the whole file: a few names are enough.
+    for (size_t at = text.find("name=\""); at != std::string::npos && names.size() < 7;
          at = text.find("name=\"", at + 1)) {
         size_t end = text.find('"', at + 6);
         if (end != std::string::npos && end - at < 64)

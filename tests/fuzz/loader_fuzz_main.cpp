@@ -1,7 +1,7 @@
 /*
  * The loader fuzz pass.
  *
- *   q6_fuzz_loaders [--rounds N] [--sweep N|all] [--seed S] [--only KIND]
+ *   q6_fuzz_loaders [--rounds N] [--repeats N] [--sweep N|all] [--seed S] [--only KIND]
  *                   [--out DIR] [--replay KIND NAME ROUND] [--list]
  *                   [--input KIND NAME FILE]
  *
@@ -13,7 +13,9 @@
  * spread evenly over the pairs, unless --sweep gives another number or
  * "all"), then N times mutated at random (bit flips, byte insertions and
  * deletions, numbers swapped; default 100; the readers of the game world,
- * whose runs are whole screens, take fewer of both). CI runs the defaults,
+ * whose runs are whole screens, take fewer of both), then a text seed
+ * --repeats times (default 3) with one of its elements repeated thousands
+ * of times (FuzzRepeat). CI runs the defaults,
  * about two and a half minutes on a sanitized build; ask for more with
  * --rounds and --sweep. Round r of a seed is always the same input for the
  * same --seed, so a failure names its round and --replay runs it alone.
@@ -70,6 +72,8 @@ constexpr long long kMaxRunGrowth = 64 * kMiB;
 constexpr double kMaxRunSeconds = 2.0;
 constexpr double kHangSeconds = 30.0;
 constexpr int kDefaultRounds = 100;
+// Rounds of a text seed with one of its elements repeated (FuzzRepeat).
+constexpr int kDefaultRepeats = 3;
 // Sweep runs of one reader, shared by its seeds (a reader with many seeds,
 // the layouts, would otherwise take most of the pass); --sweep all lifts it.
 constexpr long long kDefaultSweepBudget = 3000;
@@ -200,6 +204,7 @@ struct Tally {
 
 struct Options {
     int rounds = -1; // -1: each reader's own
+    int repeats = -1; // -1: kDefaultRepeats
     long long sweepBudget = 0; // 0: each reader's own; -1: every pair
     uint64_t seed = 1;
     std::string only;
@@ -219,6 +224,8 @@ bool ParseArgs(int argc, char** argv, Options* o)
         const char* v = nullptr;
         if (a == "--rounds" && (v = next()))
             o->rounds = std::atoi(v);
+        else if (a == "--repeats" && (v = next()))
+            o->repeats = std::atoi(v);
         else if (a == "--seed" && (v = next()))
             o->seed = std::strtoull(v, nullptr, 10);
         else if (a == "--sweep" && (v = next())) {
@@ -394,7 +401,8 @@ int main(int argc, char** argv)
             long long share = budget < 0 ? pairs : std::max(20LL, budget / std::max(1LL, kindSeeds));
             const int sweep = int(std::min(pairs, share));
             const int rounds = opt.rounds >= 0 ? opt.rounds : kind.rounds > 0 ? kind.rounds : kDefaultRounds;
-            for (int round = -1; round < sweep + rounds; ++round) {
+            const int repeats = kind.binary ? 0 : opt.repeats >= 0 ? opt.repeats : kDefaultRepeats;
+            for (int round = -1; round < sweep + rounds + repeats; ++round) {
                 if (opt.replay && round != opt.replayRound)
                     continue;
                 g_current.round = round;
@@ -402,6 +410,9 @@ int main(int argc, char** argv)
                 if (round >= 0 && round < sweep) {
                     size_t pair = size_t(static_cast<long long>(round) * pairs / sweep);
                     bytes = FuzzSweep(seed.bytes, kind.binary, span, pair);
+                } else if (round >= sweep + rounds) {
+                    FuzzRandom random(RoundSeed(opt.seed, seed.name, round - sweep));
+                    bytes = FuzzRepeat(seed.bytes, random);
                 } else if (round >= sweep) {
                     FuzzRandom random(RoundSeed(opt.seed, seed.name, round - sweep));
                     bytes = FuzzMutate(seed.bytes, kind.binary, span, random);
