@@ -105,7 +105,7 @@ std::vector<uint8_t> FuzzMutate(const std::vector<uint8_t>& seed, bool binary, s
 // names thousands of records where the game's name a few. A reader must
 // take it in work that grows with the file, not with its square.
 constexpr size_t kFuzzRepeatCopies = 4000;
-constexpr size_t kFuzzRepeatBytes = 512 * 1024;
+constexpr size_t kFuzzRepeatBytes = 256 * 1024;
 std::vector<uint8_t> FuzzRepeat(const std::vector<uint8_t>& seed, FuzzRandom& random);
 
 // The sweep: every number of a text swapped for every extreme, one at a

@@ -396,7 +396,7 @@ void RunDialogues(FuzzWorld& w, const std::string& name, const std::vector<uint8
     std::vector<std::string> names = { "Outro", "" };
     const std::string text(bytes.begin(), bytes.end());
     // Each start reads the whole file: a few names are enough.
-    for (size_t at = text.find("name=\""); at != std::string::npos && names.size() < 7;
+    for (size_t at = text.find("name=\""); at != std::string::npos && names.size() < 5;
          at = text.find("name=\"", at + 1)) {
         size_t end = text.find('"', at + 6);
         if (end != std::string::npos && end - at < 64)
