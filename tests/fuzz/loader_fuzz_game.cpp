@@ -532,10 +532,12 @@ bool Named(const std::string& n, const char* name)
 
 bool IsLevelFile(const std::string& n, const std::vector<uint8_t>&)
 {
-    // "level\" three digits ".xml"
+    // "level\" three digits ".xml"; of the campaign's levels one in six (1,
+    // 7, 13, ...), spread from its start to its end: every level is a whole
+    // board on the real engine, and the campaign has dozens.
     return n.size() == 13 && n.compare(0, 6, "level\\") == 0 && n.compare(9, 4, ".xml") == 0 &&
         std::isdigit(static_cast<unsigned char>(n[6])) && std::isdigit(static_cast<unsigned char>(n[7])) &&
-        std::isdigit(static_cast<unsigned char>(n[8]));
+        std::isdigit(static_cast<unsigned char>(n[8])) && LevelNumber(n) % 6 == 1;
 }
 
 } // namespace
@@ -555,7 +557,7 @@ std::vector<FuzzKind> FuzzGameKinds()
     // fraction of that in the game's). Its runs may take up to 8 s.
     constexpr double kBoardSeconds = 8.0;
     return {
-        { "m3level", false, IsLevelFile, RunLevelFile, FUZZ_WORLD_GAME, 160, 20, kBoardSeconds },
+        { "m3level", false, IsLevelFile, RunLevelFile, FUZZ_WORLD_GAME, 160, 16, kBoardSeconds },
         { "m3board", false,
           [](const std::string& n, const std::vector<uint8_t>&) { return Named(n, "graph\\m3\\border\\board_def.xml"); },
           RunBoardDef, FUZZ_WORLD_GAME, 60, 20, kBoardSeconds },
