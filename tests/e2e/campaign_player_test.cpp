@@ -11,8 +11,9 @@
  * starts without any player: the first name, the options (the tutorial
  * hints off), the help pages, the intro dialogue. One segment adds a
  * second player through the player list, plays as that player and changes
- * back. The last plays the final stage, the outro and, once the campaign
- * is completed, one stage of the wrapped campaign.
+ * back. The one whose stage builds the town's last element sees the
+ * outro; the last plays the final stage and, once the campaign is
+ * completed, one stage of the wrapped campaign.
  *
  * Every stage kind is played: the mini-games by the scripted players of
  * support/stage_players (won; the first solitaire lost on purpose and
@@ -86,6 +87,28 @@ int StageCount()
 EStageKind KindOf(int stage)
 {
     return Campaign()[size_t(stage - 1)].kind;
+}
+
+// The stage whose win builds the town's last element, which ends with the
+// outro (the "Outro" dialogue of "graph\city\changes.xml"); 0 for none.
+int OutroStage()
+{
+    std::ifstream in(SourceDir() + "/content/graph/city/changes.xml");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TiXmlDocument doc;
+    if (!XmlParse(doc, text.c_str(), text.size(), "changes.xml"))
+        return 0;
+    for (const TiXmlElement* list = doc.FirstChildElement("ElementsList"); list;
+         list = list->NextSiblingElement("ElementsList"))
+        for (const TiXmlElement* c = list->FirstChildElement("Change"); c; c = c->NextSiblingElement("Change")) {
+            int ordinal = 0;
+            if (XmlAttrText(c, "when_ready", "") != std::string("Outro") || !XmlReadInt(c, "level", &ordinal))
+                continue;
+            for (size_t i = 0; i < Campaign().size(); ++i)
+                if (Campaign()[i].kind == STAGE_LEVEL && Campaign()[i].m3Ordinal == ordinal)
+                    return int(i) + 1;
+        }
+    return 0;
 }
 
 // The how-manieth stage of its kind this is (1-based).
@@ -258,8 +281,10 @@ public:
         if (m_segment.secondPlayer) {
             EXPECT_EQ(m_playerChanges, 2);
         }
-        if (m_segment.finale) {
+        if (m_segment.first <= OutroStage() && OutroStage() <= m_segment.last) {
             EXPECT_TRUE(m_sawOutro);
+        }
+        if (m_segment.finale) {
             EXPECT_TRUE(m_playedWrapped);
         }
         std::printf("campaign player: %s: stages %d to %d in %d rounds; match-3 levels won %d, skipped through "
@@ -398,6 +423,9 @@ private:
     {
         const CProfile* p = g_profiles->GetProfile(g_profiles->GetActiveIndex());
         if (!p || p->name != kFirstName)
+            return false;
+        // The outro comes after the town's last build-up, once its stage is won.
+        if (m_segment.first <= OutroStage() && OutroStage() <= m_segment.last && !m_sawOutro)
             return false;
         if (m_segment.finale)
             return m_playedWrapped;
