@@ -10,7 +10,8 @@
  * comments below; a new operation goes after the last.
  *
  * Everything here runs on the main thread, except the random generator (the
- * music thread draws from it too; each draw is atomic) and texture locking by
+ * music thread draws from it too; each draw is atomic, and EngineRandomHold
+ * makes a run of draws atomic) and texture locking by
  * the video renderer (serialised with drawing by the video code).
  */
 #include <cstdint>
@@ -337,6 +338,19 @@ public:
 
 protected:
     virtual ~Engine() = default;
+};
+
+// Holds the engine generator for the thread that makes it, until it goes
+// out of scope: a seed and the draws after it (a seeded deal) then form one
+// unbroken sequence, and another thread's draw waits until the hold ends.
+// The holding thread's own calls go on; holds nest. Keep the hold short:
+// no dialog or wait inside it.
+class EngineRandomHold {
+public:
+    EngineRandomHold();
+    ~EngineRandomHold();
+    EngineRandomHold(const EngineRandomHold&) = delete;
+    EngineRandomHold& operator=(const EngineRandomHold&) = delete;
 };
 
 // Null for any version but ENGINE_VERSION. Every call gives the same object

@@ -39,7 +39,8 @@ int Engine_Impl::s_refCount = 0;
 namespace {
 
 // The generator's state and its lock: the music thread draws from it too.
-std::mutex g_randomLock;
+// Recursive, so that a thread holding it (EngineRandomHold) still draws.
+std::recursive_mutex g_randomLock;
 uint32_t g_randomState = 0;
 
 // Copies at most cap - 1 bytes and ends the text. src may be dst itself or
@@ -714,7 +715,7 @@ const char* Engine_Impl::System_GetStateString(int state)
 void Engine_Impl::Random_Seed(int seed)
 {
     uint32_t s = seed ? uint32_t(seed) : g_platform->clock->Milliseconds();
-    std::lock_guard<std::mutex> lock(g_randomLock);
+    std::lock_guard<std::recursive_mutex> lock(g_randomLock);
     g_randomState = s;
 }
 
@@ -724,7 +725,7 @@ int Engine_Impl::Random_Int(int min, int max)
         std::swap(min, max);
     uint32_t s;
     {
-        std::lock_guard<std::mutex> lock(g_randomLock);
+        std::lock_guard<std::recursive_mutex> lock(g_randomLock);
         g_randomState = g_randomState * 214013u + 2531011u;
         s = g_randomState;
     }
@@ -741,11 +742,21 @@ float Engine_Impl::Random_Float(float min, float max)
         std::swap(min, max);
     uint32_t s;
     {
-        std::lock_guard<std::mutex> lock(g_randomLock);
+        std::lock_guard<std::recursive_mutex> lock(g_randomLock);
         g_randomState = g_randomState * 214013u + 2531011u;
         s = g_randomState;
     }
     return min + float(s >> 16) * 1.5259022e-5f * (max - min);
+}
+
+EngineRandomHold::EngineRandomHold()
+{
+    g_randomLock.lock();
+}
+
+EngineRandomHold::~EngineRandomHold()
+{
+    g_randomLock.unlock();
 }
 
 float Engine_Impl::Timer_GetTime()

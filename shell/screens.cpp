@@ -4,9 +4,80 @@
  */
 #include "shell/screens.h"
 
+#include "city/house.h"
+#include "dialogs/personage.h"
+#include "minigames/hog_ftd/ftd.h"
+#include "minigames/hog_ftd/hog.h"
 #include "minigames/mahjong/mhj.h"
+#include "minigames/solitaire/solitaire.h"
 
 namespace {
+
+// The town: the city, whose finished buildings' dialogues go to the host of
+// the dialogues (the main menu), which runs them as its own.
+class CHouseCity : public CCity, public CMessage {
+public:
+    explicit CHouseCity(CMessage* owner)
+        : m_owner(owner)
+    {
+        m_house = std::make_unique<CHouse>();
+        g_house = m_house.get();
+        m_house->Load(this);
+    }
+
+    void Update(double dt) override { m_house->Update(dt); }
+    void RefreshBuiltElements() override { m_house->RefreshBuiltElements(); }
+    void StartBuilding(int element) override { m_house->StartBuilding(element); }
+    bool IsBuilding() const override { return m_house->IsBuilding(); }
+
+    void OnMessage(int code, CPicturesSet* sender) override
+    {
+        if (code != HOUSE_MSG_DIALOGUE) {
+            if (m_owner)
+                m_owner->OnMessage(code, sender);
+            return;
+        }
+        std::unique_ptr<CPersonage> dialogue = m_house->TakeReadyDialogue();
+        // Without a menu nobody would run it; it goes.
+        if (!dialogue || !g_personageHost)
+            return;
+        CPersonage* running = dialogue.get();
+        CMessage* owner = g_personageHost->AdoptPersonage(std::move(dialogue));
+        running->Start(owner, m_house->ReadyDialogueName().c_str());
+    }
+
+private:
+    CMessage* m_owner;
+    std::unique_ptr<CHouse> m_house; // clears g_house as it goes
+};
+
+std::unique_ptr<CCity> MakeHouseCity(CMessage* owner)
+{
+    return std::make_unique<CHouseCity>(owner);
+}
+
+// The card solitaire: presses, moves and the frame; it draws itself.
+class CSolitaireScreen : public CRunningScreen {
+public:
+    void Update(double dt) override { screen.Update(float(dt)); }
+    void OnMouseDown(double x, double y) override { screen.OnMouseDown(x, y); }
+    void OnMouseMove(double x, double y) override { screen.OnMouseMove(x, y); }
+    ScreenResult Result() const override
+    {
+        ScreenResult r;
+        r.skipped = screen.skippedFlag;
+        return r;
+    }
+
+    CSolitaire screen;
+};
+
+std::unique_ptr<CRunningScreen> StartSolitaire(CMessage* owner, int number)
+{
+    auto s = std::make_unique<CSolitaireScreen>();
+    s->screen.Start(owner, number);
+    return s;
+}
 
 // The mahjong table: presses, moves, the frame and its (empty) drawing call.
 class CMhjScreen : public CRunningScreen {
@@ -32,17 +103,45 @@ std::unique_ptr<CRunningScreen> StartMahjong(CMessage* owner, int number)
     return s;
 }
 
+// The picture games (CHog, CFtd): presses and updates; the skip is what
+// the director reads.
+template <class Screen>
+class CPictureGameScreen : public CRunningScreen {
+public:
+    CPictureGameScreen(CMessage* owner, int number) : m_screen(std::make_unique<Screen>())
+    {
+        m_screen->Start(owner, number);
+    }
+    void Update(double dt) override { m_screen->Update(float(dt)); }
+    void OnMouseDown(double x, double y) override { m_screen->OnMouseDown(x, y); }
+    ScreenResult Result() const override
+    {
+        ScreenResult r;
+        r.skipped = m_screen->skippedFlag;
+        return r;
+    }
+
+private:
+    std::unique_ptr<Screen> m_screen;
+};
+
+template <class Screen>
+std::unique_ptr<CRunningScreen> StartPictureGame(CMessage* owner, int number)
+{
+    return std::make_unique<CPictureGameScreen<Screen>>(owner, number);
+}
+
 } // namespace
 
 ScreenKindEntry g_screenKinds[SCREEN_KINDS] = {
     { "match-3", RESULT_M3, nullptr },
-    { "solitaire", RESULT_SOLITAIRE, nullptr },
+    { "solitaire", RESULT_SOLITAIRE, StartSolitaire },
     { "mahjong", RESULT_MAHJONG, StartMahjong },
-    { "hidden object", RESULT_HOG, nullptr },
-    { "find the difference", RESULT_FTD, nullptr },
+    { "hidden object", RESULT_HOG, StartPictureGame<CHog> },
+    { "find the difference", RESULT_FTD, StartPictureGame<CFtd> },
 };
 
-std::unique_ptr<CCity> (*g_makeCity)(CMessage* owner) = nullptr;
+std::unique_ptr<CCity> (*g_makeCity)(CMessage* owner) = MakeHouseCity;
 
 int ScreenKindOfResult(int code)
 {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -451,6 +453,44 @@ TEST(EngineRandom, TwoThreadsEndInTheSequentialState)
         e->Random_Int(0, 10);
     t.join();
     EXPECT_EQ(e->Random_Int(0, 1 << 30), expected);
+    e->Release();
+}
+
+TEST(EngineRandom, AHoldKeepsAnotherThreadsDrawsOutOfASeededRun)
+{
+    HeadlessEnv env;
+    Engine* e = engineCreate(ENGINE_VERSION);
+    ASSERT_NE(e, nullptr);
+    const int n = 5000;
+    std::vector<int> expected;
+    e->Random_Seed(4242);
+    for (int i = 0; i < n; ++i)
+        expected.push_back(e->Random_Int(0, 1000));
+
+    std::atomic<bool> started { false }, drew { false };
+    std::vector<int> got;
+    std::thread t;
+    {
+        EngineRandomHold hold;
+        EngineRandomHold nested; // holds nest on one thread
+        e->Random_Seed(4242);
+        t = std::thread([&] {
+            started = true;
+            e->Random_Int(0, 1000);
+            drew = true;
+        });
+        while (!started)
+            std::this_thread::yield();
+        for (int i = 0; i < n; ++i) {
+            got.push_back(e->Random_Int(0, 1000));
+            if (i % 500 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(drew) << "the other thread drew inside the hold";
+    }
+    t.join();
+    EXPECT_TRUE(drew);
+    EXPECT_EQ(got, expected);
     e->Release();
 }
 

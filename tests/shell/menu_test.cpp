@@ -78,7 +78,7 @@ TEST_F(GameTest, ANewPlayerNamesThemselfAndSeesTheMenu)
     EXPECT_EQ(g_game->mainMenu, nullptr);
     ASSERT_TRUE(world->RunUntilShown(g_game->enterName->layout.get()));
     EXPECT_TRUE(Drawn("graph\\dialogs\\name_field.png"));
-    EXPECT_TRUE(Drawn("graph\\menu\\backdrop.jpg")) << "the night town behind";
+    EXPECT_TRUE(Drawn("graph\\city\\city_sky.jpg")) << "the city behind";
     Type("Ada");
     world->h.At(1, [this] { world->h.Windows().KeyPress(VK_RETURN); });
     world->h.RunFrames(1);
