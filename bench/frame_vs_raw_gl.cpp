@@ -21,7 +21,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -30,6 +29,7 @@
 #include "engine/engine.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_gl_functions.h"
+#include "support/raw_gl.h"
 
 namespace {
 
@@ -182,41 +182,18 @@ struct RawVertex {
 };
 
 struct RawSide {
-    GlFunctions gl;
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
+    RawGlWindow raw;
+    const GlFunctions& gl = raw.gl;
     GLuint program = 0, vao = 0, vbo = 0, ibo = 0, texture = 0;
     std::vector<RawVertex> vertices;
-    size_t indexCount = 0;
-
-    GLuint Shader(GLenum kind, const char* text)
-    {
-        GLuint s = gl.CreateShader(kind);
-        gl.ShaderSource(s, 1, &text, nullptr);
-        gl.CompileShader(s);
-        GLint ok = 0;
-        gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-        return ok ? s : 0;
-    }
 
     bool Start(size_t maxQuads)
     {
-        window = SDL_CreateWindow("raw", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window)
+        if (!raw.Open(kWidth, kHeight))
             return false;
-        context = SDL_GL_CreateContext(window);
-        if (!context || !gl.Load(nullptr))
+        program = RawGl_BuildProgram(gl, kRawVertex, kRawFragment);
+        if (!program)
             return false;
-        SDL_GL_SetSwapInterval(0);
-        GLuint vs = Shader(GL_VERTEX_SHADER, kRawVertex), fs = Shader(GL_FRAGMENT_SHADER, kRawFragment);
-        if (!vs || !fs)
-            return false;
-        program = gl.CreateProgram();
-        gl.AttachShader(program, vs);
-        gl.AttachShader(program, fs);
-        gl.LinkProgram(program);
-        gl.DeleteShader(vs);
-        gl.DeleteShader(fs);
         gl.UseProgram(program);
         gl.Uniform1i(gl.GetUniformLocation(program, "u_tex"), 0);
 
@@ -262,20 +239,15 @@ struct RawSide {
 
     void Stop()
     {
-        if (context) {
-            SDL_GL_MakeCurrent(window, context);
+        if (raw.context) {
+            raw.MakeCurrent();
             gl.DeleteTextures(1, &texture);
             gl.DeleteBuffers(1, &vbo);
             gl.DeleteBuffers(1, &ibo);
             gl.DeleteVertexArrays(1, &vao);
             gl.DeleteProgram(program);
-            SDL_GL_MakeCurrent(window, nullptr);
-            SDL_GL_DeleteContext(context);
         }
-        if (window)
-            SDL_DestroyWindow(window);
-        context = nullptr;
-        window = nullptr;
+        raw.Close();
     }
 
     void Frame(const std::vector<Quad>& quads)
@@ -291,17 +263,10 @@ struct RawSide {
         gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(RawVertex)), vertices.data(),
             GL_STREAM_DRAW);
         gl.DrawElementsBaseVertex(GL_TRIANGLES, GLsizei(quads.size() * 6), GL_UNSIGNED_SHORT, nullptr, 0);
-        SDL_GL_SwapWindow(window);
+        raw.Swap();
         gl.Finish();
     }
 };
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) * 0.5;
-}
 
 } // namespace
 
@@ -329,11 +294,6 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    using Clock = std::chrono::steady_clock;
-    auto ms = [](Clock::time_point a, Clock::time_point b) {
-        return std::chrono::duration<double, std::milli>(b - a).count();
-    };
-
     std::printf("%-16s %12s %12s %8s\n", "layers, quads", "engine ms", "raw GL ms", "ratio");
     int failures = 0;
     for (const Workload& w : workloads) {
@@ -344,19 +304,19 @@ int main(int argc, char** argv)
                 const bool engineTurn = (side == 0) == (r % 2 == 0);
                 if (engineTurn) {
                     SDL_GL_MakeCurrent(engine.window, engine.context);
-                    const Clock::time_point t0 = Clock::now();
+                    const BenchClock::time_point t0 = BenchClock::now();
                     if (!engine.Frame(quads, raw.gl)) {
                         ++failures;
                         continue;
                     }
-                    const double t = ms(t0, Clock::now());
+                    const double t = BenchMs(t0, BenchClock::now());
                     if (r >= warmup)
                         engineMs.push_back(t);
                 } else {
-                    SDL_GL_MakeCurrent(raw.window, raw.context);
-                    const Clock::time_point t0 = Clock::now();
+                    raw.raw.MakeCurrent();
+                    const BenchClock::time_point t0 = BenchClock::now();
                     raw.Frame(quads);
-                    const double t = ms(t0, Clock::now());
+                    const double t = BenchMs(t0, BenchClock::now());
                     if (r >= warmup)
                         rawMs.push_back(t);
                 }
@@ -366,7 +326,7 @@ int main(int argc, char** argv)
         }
         if (engineMs.empty() || rawMs.empty())
             continue;
-        const double e = Median(engineMs), g = Median(rawMs);
+        const double e = BenchMedian(engineMs), g = BenchMedian(rawMs);
         char label[32];
         std::snprintf(label, sizeof(label), "(%d, %d)", w.layers, w.quads);
         std::printf("%-16s %12.3f %12.3f %8.2f\n", label, e, g, e / g);

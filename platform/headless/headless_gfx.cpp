@@ -540,9 +540,15 @@ int32_t RecordingDevice::Clear(uint32_t flags, uint32_t color, float, uint32_t)
         const int w = params.backBufferWidth;
         const int x1 = std::min(w, m_viewport.x + m_viewport.width);
         const int y1 = std::min(params.backBufferHeight, m_viewport.y + m_viewport.height);
-        for (int y = std::max(0, m_viewport.y); y < y1; ++y)
-            for (int x = std::max(0, m_viewport.x); x < x1; ++x)
-                backBufferPixels[size_t(y) * size_t(w) + size_t(x)] = color;
+        const int x0 = std::max(0, m_viewport.x), y0 = std::max(0, m_viewport.y);
+        if (x0 < x1 && y0 < y1) {
+            // The first row pixel by pixel, the others copied from it: a
+            // clear every frame stays cheap in long runs of unoptimised builds.
+            uint32_t* first = backBufferPixels.data() + size_t(y0) * size_t(w);
+            std::fill(first + x0, first + x1, color);
+            for (int y = y0 + 1; y < y1; ++y)
+                std::memcpy(first + size_t(y - y0) * size_t(w) + x0, first + x0, size_t(x1 - x0) * sizeof(uint32_t));
+        }
     }
     return GFX_OK;
 }

@@ -258,8 +258,12 @@ TiXmlElement* WriteProfile(const CProfile& p)
     return e;
 }
 
-// Renames the file at path to the first free name of path + ".broken",
-// ".broken2" ... True when it is out of the way (or was not there).
+// Keeps the file at path under the first free name of path + ".broken",
+// ".broken2" ... True when it is kept (or was not there). The file is
+// copied, not moved: it stays in place until the save's own atomic rename
+// replaces it, so that a crash in between leaves the old file rather than
+// none, and the next start still reads the records it can. Only a file
+// that cannot even be read is moved.
 bool KeepAside(PlatformFiles& files, const std::string& path)
 {
     if (!files.Exists(path))
@@ -270,7 +274,10 @@ bool KeepAside(PlatformFiles& files, const std::string& path)
             aside += std::to_string(n);
         if (files.Exists(aside))
             continue;
-        if (!files.Rename(path, aside))
+        std::vector<uint8_t> bytes;
+        const bool kept = files.ReadFile(path, bytes) ? files.WriteFileAtomic(aside, bytes.data(), bytes.size())
+                                                      : files.Rename(path, aside);
+        if (!kept)
             return false;
         Log("Profiles: kept the unreadable %s aside as %s", path.c_str(), aside.c_str());
         return true;
