@@ -7,6 +7,7 @@
 
 #include "effects/beam_particle_system.h"
 #include "effects/curve_mover.h"
+#include "effects/lightning.h"
 #include "dialogs/help.h"
 #include "dialogs/hint.h"
 #include "dialogs/options.h"
@@ -275,18 +276,28 @@ CM3::~CM3()
             g_resourceCache->ReleaseScene(s);
         s = nullptr;
     }
+    for (CScene2D*& s : scenes) {
+        if (s && g_resourceCache)
+            g_resourceCache->ReleaseScene(s);
+        s = nullptr;
+    }
+    if (g_layoutCellRect == &CM3::LayoutCellRect)
+        g_layoutCellRect = nullptr;
     if (g_m3Board == this)
         g_m3Board = nullptr;
 }
 
 void CM3::ClearBoard()
 {
+    // The items deleted here leave the board; none of them was collected.
+    clearingBoard = true;
     for (auto& c : cells)
         c.reset();
     removing.clear();
     flyingBonuses.clear();
     debris.clear();
     FreeFlyingObjects();
+    clearingBoard = false;
     if (hints)
         hints->Reset();
 
@@ -345,6 +356,23 @@ void CM3::ClearBoard()
     bombKindCount = bombHighlightKind = bombHighlightState = 0;
     bombHighlightClock = bombGlow = 0;
     endState = 0;
+}
+
+void CM3::OnCoinDestroyed()
+{
+    if (!clearingBoard)
+        ++coinsCollected;
+}
+
+bool CM3::LayoutCellRect(int column, int row, double* left, double* top, double* width, double* height)
+{
+    const CM3* b = g_m3Board;
+    if (!b || !b->HasCell(column, row))
+        return false;
+    b->GetCellPosition(column, row, left, top);
+    *width = b->CellW;
+    *height = b->CellH;
+    return true;
 }
 
 void CM3::GetCellPosition(int x, int y, double* px, double* py) const

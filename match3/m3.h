@@ -28,8 +28,15 @@
  *   board_cell.cpp        the per-frame update of one cell
  *   board_zhuk.cpp        beetles and the flying-object table
  *   board_blast.cpp       blast areas, the cell area effect, wall breaking
- *   board_flow.cpp        level start and end, limits, result dialogs
- *   board_draw.cpp        drawing, goal counters, resources, samples
+ *   board_flow.cpp        level start, the frame, limits, the end test
+ *   board_results.cpp     the result dialogs, the tally, the in-level menu,
+ *                         the skip offer and every dialog message
+ *   board_panel.cpp       the field panel: its variants, goal counters and
+ *                         the limits display
+ *   board_draw.cpp        the numbered drawing layers and the cell layers
+ *   board_border.cpp      the frame round the board's shape
+ *   board_resources.cpp   the pictures, scenes, fonts and effects the
+ *                         board loads once per screen
  *   items/             one file per item family
  *
  * Times are seconds of board time (doubles), positions virtual pixels.
@@ -43,6 +50,7 @@
 #include "gui/message.h"
 
 class CBeamParticleDesc;
+struct CLightningParams;
 class CBeamParticleSystem;
 class CDebrisEffect;
 class CFont;
@@ -272,8 +280,145 @@ enum {
     M3DEBRIS_COIN_LOCK,
     M3DEBRIS_ORANGE_BOMB,
     M3DEBRIS_BLUE_BOMB,
+    M3DEBRIS_COIN_LEAF_1, // "coin_leaf\1\piece%d.png" .. 3
+    M3DEBRIS_COIN_LEAF_2,
+    M3DEBRIS_COIN_LEAF_3,
     M3DEBRIS_COUNT
 };
+
+// The board's named pictures (M3_PICTURE_NAMES spells them), fetched once
+// per screen by LoadResources; a missing one is null and draws nothing.
+// The numbered series are in CM3 (coinFrames, toggle pictures) and in the
+// debris lists.
+enum EM3Picture {
+    M3T_IFACE_ARROW_BOTTOM,
+    M3T_BALL,
+    M3T_BOMB1_1,
+    M3T_BOMB1_2,
+    M3T_BOMB2_1,
+    M3T_BOMB2_2,
+    M3T_BOMB_BUTTON1,
+    M3T_BOMB_BUTTON2,
+    M3T_BOMB_SHADOW,
+    M3T_BUTTON1,
+    M3T_BUTTON2,
+    M3T_CANNON,
+    M3T_CHAIN,
+    M3T_DISABLE_FIRE,
+    M3T_COIN_SHAPE,
+    M3T_COIN_LOCK,
+    M3T_COIN_DUSTY,
+    M3T_KEY,
+    M3T_TREE_BLOCK_1,
+    M3T_TREE_BLOCK_2,
+    M3T_TREE_BLOCK_3,
+    M3T_MOVING_OBJECT,
+    M3T_BOMB_BUTTON_TILE,
+    M3T_DYNAMITE,
+    M3T_BARREL_1,
+    M3T_BARREL_2,
+    M3T_BARREL_3,
+    M3T_ICE,
+    M3T_TORCH,
+    M3T_HINT_ARROW_A,
+    M3T_HINT_ARROW_L,
+    M3T_HINT_ARROW_S,
+    M3T_LIGHTNING_HINT,
+    M3T_TRUNK_TILE,
+    M3T_BONUS_DICE,
+    M3T_BONUS_DYNA_BOX,
+    M3T_BONUS_DYNAMITE,
+    M3T_BONUS_RECOVERABLE,
+    M3T_BONUS_ROCKET,
+    M3T_BONUS_STAR,
+    M3T_BONUS_STATICBOMB,
+    M3T_COIN_FROZEN,
+    M3T_COIN_LEFT,
+    M3T_COIN_RIGHT,
+    M3T_COIN_STONED,
+    M3T_COIN_TRUNK_BLOCKING,
+    M3T_COIN_WITH_BUG,
+    M3T_ICE_BOMB_CENTER,
+    M3T_SNOW_BOTTOM,
+    M3T_SNOW_LEFT,
+    M3T_SNOW_RIGHT,
+    M3T_SNOW_TOP,
+    M3T_STONE_WALL_1,
+    M3T_STONE_WALL_2,
+    M3T_STONE_WALL_3,
+    M3T_STONE_WALL_BOMB_1,
+    M3T_STONE_WALL_BOMB_2,
+    M3T_STONE_WALL_BOMB_3,
+    M3T_STONE_SHADOW,
+    M3T_TRUNK,
+    M3T_TRUNK_CAP,
+    M3T_TRUNK_HING,
+    M3T_TRUNK_LOCK,
+    M3T_CANNON_TILE,
+    M3T_TILE_BLUE,
+    M3T_TILE_GREEN,
+    M3T_TILE_RED,
+    M3T_TILE_YELLOW,
+    M3T_WHITE_SQUARE,
+    M3T_BOTTLE,
+    M3T_BOTTLE_FRONT,
+    M3T_KAPLJA_TEXTURE,
+    M3T_BOTTLE_LIQUID,
+    M3T_SFX_CANDLE_FIRE,
+    M3T_SFX_AMULET,
+    M3T_SFX_ARROW,
+    M3T_SFX_BOOK_PAGES,
+    M3T_SFX_CUP_FRONT,
+    M3T_SFX_CUP_LIQUID,
+    M3T_SFX_CUP_LIQUIDGLOW,
+    M3T_SFX_CUP_REAR,
+    M3T_SFX_LIGHTNING_BASE,
+    M3T_SFX_LIGHTNING_GLOW,
+    M3T_SFX_MICE,
+    M3T_SFX_RUNE_GLOW,
+    M3T_SFX_SKULL,
+    M3T_SFX_SKULLJAW,
+    M3T_SFX_VIAL_LIQUID,
+    M3T_SHIELD_HUB,
+    M3T_SHIELD_TOP,
+    M3T_STUMP_BOTTOM,
+    M3T_STUMP_GLASS,
+    M3T_STUMP_TOP,
+    M3T_ZHUK_SHADOW,
+    M3T_WATERDROP,
+    M3T_COUNT
+};
+extern const char* const M3_PICTURE_NAMES[M3T_COUNT];
+
+// The board's scenes besides the beetle's (M3_SCENE_NAMES spells them).
+enum EM3Scene {
+    M3SC_ARROW_RIGHT_LEFT,
+    M3SC_ARROW_RIGHT_LEFT_PRESSED,
+    M3SC_ARROW_UP_DOWN,
+    M3SC_ARROW_UP_DOWN_PRESSED,
+    M3SC_DROP_IDLE,
+    M3SC_ZHUK_IDLE_2,
+    M3SC_COUNT
+};
+extern const char* const M3_SCENE_NAMES[M3SC_COUNT];
+
+// The numbered series' lengths.
+constexpr int M3_COIN_FRAMES = 12;   // "Coin\%02d.png", 00 .. 11
+constexpr int M3_TOGGLE_KINDS = 3;   // toggle pictures 1 .. 3
+constexpr int M3_SALUTES = 3;        // "level_complete_salut%d.psi", 1 .. 3
+
+// What the level asks of the city, which lives above this layer: the game
+// fills these in where it has a city. A null member answers as a city
+// without elements does (0) or does nothing.
+struct CM3CityHooks {
+    // 1-based element the win of that stage completes; 0 for none.
+    int (*findElementForLevel)(int stage) = nullptr;
+    // Match-3 stages from the current one to the next element's, both counted.
+    int (*countStagesToNextElement)() = nullptr;
+    // The first second of a level has passed.
+    void (*requestSpecialsCheck)() = nullptr;
+};
+extern CM3CityHooks g_m3CityHooks;
 
 // One entry of the table of flying objects (dead beetles leaving the screen).
 struct CM3FlyingObject {
@@ -317,6 +462,44 @@ public:
     void CheckLevelEnd(double dt);
     void LevelComplete();
     void LevelFailed();
+    // Every ordinary piece flies off the screen over 1 s; with restart the
+    // level then starts again (board_flow.cpp).
+    void FlyPiecesAway(bool restart);
+    // The level-complete dialog's coins-to-the-next-building text (35) with
+    // n coins already moved, and its campaign bar (38) n stages on
+    // (board_results.cpp).
+    void UpdateNextElementText(int n);
+    void UpdateProgressBar(int n);
+    // The coin tally of the level-complete dialog (frame step 16).
+    void UpdateTally(double dt);
+    // Whether a time or move limit runs this level (its display is shown).
+    bool HasLimit() const { return HasTimeLimit() || HasMovesLimit(); }
+
+    // ---- the field panel (board_panel.cpp) ----
+
+    // Clears the game dialog and loads the variant for the profile's modes
+    // and the level's goals.
+    void LoadGameDialogVariant();
+    // Level number, limit elements, goal counters.
+    void PrepareGameDialog();
+    // The goal counters: elements 200..203 and 300..303 of the game dialog.
+    void SetupGameDialog();
+    // The game dialog's after-render hook: the flying tile sparks above the
+    // panel, while a board runs.
+    static void AfterDialogRender();
+    // The time or moves left (text 14) and its bar (element 11).
+    void UpdateLimitsDisplay();
+    // Fades out the counters of finished goals (frame step 17).
+    void UpdateGoalCounters(double dt);
+    // Counts the goals left on the board into goalRemaining and coinsOrTrunksLeft.
+    void CountGoals();
+
+    // ---- drawing (board_draw.cpp, board_border.cpp) ----
+
+    void RenderBorder(double alpha);
+    void RenderFlyingBonuses(bool sparkPass);
+    // Fetches every picture, scene, font and effect of the board (board_resources.cpp).
+    void LoadResources();
 
     // ---- model and level file (board_model.cpp, board_level_file.cpp) ----
 
@@ -328,6 +511,9 @@ public:
     // flying objects; resets the hint scheduler; clears the level record
     // and the per-turn state and arms the level intro.
     void ClearBoard();
+    // The running board's cell rectangles for layout Exclude rectangles
+    // given in cells (g_layoutCellRect while a board runs).
+    static bool LayoutCellRect(int column, int row, double* left, double* top, double* width, double* height);
     // Top-left corner of cell (x, y); any x and y (a row of -1 lies above).
     void GetCellPosition(int x, int y, double* px, double* py) const;
     // The cell under a point; false off the board rectangle (which also
@@ -480,6 +666,11 @@ public:
     void LoadSamples();
     // Fetches the board's particle and beam descriptions from the cache.
     void LoadEffectDescs();
+    // A coin item was destroyed: one more coin collected, except while the
+    // board itself is being cleared (coin families call it from their
+    // destructors).
+    void OnCoinDestroyed();
+
     // Plays a board sample (nothing for a missing one); every request is
     // counted in samplePlays, which the tests read.
     void PlaySample(int id, uint32_t minRestartMs = 0, double gain = -1.0);
@@ -580,6 +771,9 @@ public:
     std::unique_ptr<CHelp> help;
     std::unique_ptr<CHint> hint;
     int nextHelpPage = 0;
+    // The help page the open hint names (set by the hint scheduler); it
+    // becomes the next help page when the hint closes.
+    int hintHelpPage = 0;
     uint8_t timedMode = 0, movesLimitMode = 0;
     double levelClock = 0;
     uint8_t ended = 0, matchingStopped = 0, finished = 0, won = 0, skipped = 0;
@@ -612,6 +806,13 @@ public:
     // 0, 1 at the start of every frame, 2 once the fire sources go out.
     int endState = 0;
     bool reloadGameDialog = false;
+    // Set while ClearBoard deletes the cells and lists.
+    bool clearingBoard = false;
+    // Goals left on the board at the last count (the end test's).
+    int goalRemaining[2] = { 0, 0 };
+    bool coinsOrTrunksLeft = false;
+    double coinCounterFade = 0;
+    bool coinCounterGone = false;
 
     // ==== drawing ====
 
@@ -630,7 +831,19 @@ public:
     CBeamParticleDesc* beamDescs[M3B_COUNT] = {};
     CScene2D* zhukScenes[3] = {};             // idle, go, fly (holders released with the board)
     CTexture* zhukShadow = nullptr;
-    CFont* smallFont = nullptr;
+    CFont* smallFont = nullptr; // "FONT_text"
+    CFont* nameFont = nullptr;  // "username"
+    CFont* counterFont = nullptr; // "FONT_match3", the goal counters
+    CTexture* counterField = nullptr; // "graph\i\iface_m3_field_smallest.png"
+    CTexture* pictures[M3T_COUNT] = {};
+    CTexture* coinFrames[M3_COIN_FRAMES] = {};
+    CTexture* toggleButtonPictures[M3_TOGGLE_KINDS + 1] = {};     // index = kind
+    CTexture* toggleBlockerPictures[M3_TOGGLE_KINDS + 1] = {};    // index = kind
+    CTexture* toggleActivationPictures[M3_TOGGLE_KINDS + 1] = {}; // index = kind
+    CScene2D* scenes[M3SC_COUNT] = {}; // holders released with the board
+    CParticleDesc* saluteDescs[M3_SALUTES] = {};
+    std::unique_ptr<CLightningParams> lightningParams; // "particles\red.lfx"; null when it does not load
+    bool resourcesLoaded = false;
 
     std::unique_ptr<CM3HintScheduler> hints;
 };

@@ -6,12 +6,55 @@
 
 #include "city/house.h"
 #include "dialogs/personage.h"
+#include "match3/m3.h"
 #include "minigames/hog_ftd/ftd.h"
 #include "minigames/hog_ftd/hog.h"
 #include "minigames/mahjong/mhj.h"
 #include "minigames/solitaire/solitaire.h"
 
 namespace {
+
+// The match-3 level: the board takes the left button (a double click is one
+// more press), the frame and its drawing.
+class CM3Screen : public CRunningScreen {
+public:
+    void Update(double dt) override { screen.Update(dt); }
+    void Render() override { screen.Render(); }
+    void OnMouseDown(double x, double y) override { screen.OnMouseDown(x, y); }
+    void OnMouseUp(double x, double y) override { screen.OnMouseUp(x, y); }
+    void OnMouseMove(double x, double y) override { screen.OnMouseMove(x, y); }
+    void OnDoubleClick(double x, double y) override { screen.OnMouseDown(x, y); }
+    ScreenResult Result() const override
+    {
+        ScreenResult r;
+        r.won = screen.won != 0;
+        r.completedCampaign = screen.campaignJustCompleted != 0;
+        r.replay = screen.profileCompleted != 0;
+        r.cityElement = screen.cityElement > 0 ? screen.cityElement : 0;
+        return r;
+    }
+    CM3 screen;
+};
+
+// What the level asks of the town (nothing when the build has none).
+void HookTheTown()
+{
+    g_m3CityHooks.findElementForLevel = [](int stage) { return g_house ? g_house->FindElementForLevel(stage) : 0; };
+    g_m3CityHooks.countStagesToNextElement = [] { return g_house ? g_house->CountStagesToNextElement() : 0; };
+    g_m3CityHooks.requestSpecialsCheck = [] {
+        if (g_house)
+            g_house->specialsCheckRequested = true;
+    };
+}
+
+std::unique_ptr<CRunningScreen> StartM3(CMessage* owner, int number)
+{
+    HookTheTown();
+    auto s = std::make_unique<CM3Screen>();
+    s->screen.Start(owner);
+    s->screen.InitLevel(number);
+    return s;
+}
 
 // The town: the city, whose finished buildings' dialogues go to the host of
 // the dialogues (the main menu), which runs them as its own.
@@ -134,7 +177,7 @@ std::unique_ptr<CRunningScreen> StartPictureGame(CMessage* owner, int number)
 } // namespace
 
 ScreenKindEntry g_screenKinds[SCREEN_KINDS] = {
-    { "match-3", RESULT_M3, nullptr },
+    { "match-3", RESULT_M3, StartM3 },
     { "solitaire", RESULT_SOLITAIRE, StartSolitaire },
     { "mahjong", RESULT_MAHJONG, StartMahjong },
     { "hidden object", RESULT_HOG, StartPictureGame<CHog> },

@@ -48,6 +48,10 @@ public:
     double angle = 0;
     double fadeValue = 1.0;
     std::unique_ptr<CParticleSystem> idleSystem;
+    // Set by the board's highlight cycle when this bomb's kind lights up;
+    // the flash starts after the delay (seconds).
+    uint8_t flash = 0;
+    double flashDelay = 0;
 };
 
 #endif

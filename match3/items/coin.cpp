@@ -13,7 +13,12 @@ CM3CoinItem::CM3CoinItem()
     type = M3_ITEM_COIN;
 }
 
-CM3CoinItem::~CM3CoinItem() = default;
+CM3CoinItem::~CM3CoinItem()
+{
+    // A half is no coin of the level's twenty; a joined pair makes a new one.
+    if (g_m3Board && !IsHalf())
+        g_m3Board->OnCoinDestroyed();
+}
 
 void CM3CoinItem::SetValue(int v)
 {

@@ -4,11 +4,16 @@
 #include <sstream>
 
 #include "engine/engine.h"
+#include "gui/pictures_set.h"
+#include "gui/render_list.h"
+#include "gui/widget.h"
 #include "match3/board_local.h"
 #include "match3/items/bonus_flight.h"
 #include "match3/items/standart.h"
 #include "platform/crt.h"
 #include "services/persistence/profiles.h"
+#include "services/resources/font.h"
+#include "services/resources/resource_cache.h"
 #include "support/gfx_test_support.h"
 
 namespace {
@@ -22,6 +27,39 @@ std::string DiskName(std::string name)
 }
 
 } // namespace
+
+void M3Owner::OnMessage(int code, CPicturesSet*)
+{
+    codes.push_back(code);
+}
+
+// Updates and draws the board inside the game's frame, as the game widget does.
+struct M3Harness::Driver : CUpdatingObject, CRenderable {
+    explicit Driver(M3Harness* h)
+        : harness(h)
+    {
+        g_updaters->Add(this);
+        g_renderList->Add(this, 99, nullptr);
+    }
+    ~Driver()
+    {
+        if (g_updaters)
+            g_updaters->Remove(this);
+        if (g_renderList)
+            g_renderList->RemoveObject(this);
+    }
+    void Update(float dt) override
+    {
+        if (harness->board)
+            harness->board->Update(dt);
+    }
+    void Render(int, void*) override
+    {
+        if (harness->board)
+            harness->board->Render();
+    }
+    M3Harness* harness;
+};
 
 std::string M3Level::Xml() const
 {
@@ -78,6 +116,9 @@ M3Harness::M3Harness(unsigned seed)
 M3Harness::~M3Harness()
 {
     board.reset();
+    m_driver.reset();
+    if (gui.widgets)
+        gui.widgets->Clear();
     g_m3Board = nullptr;
     g_profiles = nullptr;
     profiles.reset();
@@ -136,7 +177,7 @@ CM3* M3Harness::Begin(int ordinal)
 {
     board.reset();
     board = std::make_unique<CM3>();
-    board->Start(nullptr);
+    board->Start(&owner);
     board->InitLevel(ordinal);
     return board.get();
 }
@@ -232,4 +273,100 @@ int M3Harness::ColourAt(int x, int y) const
 int M3Harness::TypeAt(int x, int y) const
 {
     return CM3Cell::GetItemType(board->CellAt(x, y));
+}
+
+void M3Harness::WriteDialogs(const M3Dialogs& d)
+{
+    // One plain font under the names the layouts and the board use.
+    std::vector<uint8_t> table(CFont::kTableSize, 0);
+    for (int k = 0; k < 256; ++k) {
+        const uint16_t rec[4] = { 0, 0, 10, 20 };
+        for (int i = 0; i < 4; ++i) {
+            table[size_t(k * 8 + i * 2)] = uint8_t(rec[i] & 0xFF);
+            table[size_t(k * 8 + i * 2 + 1)] = uint8_t(rec[i] >> 8);
+        }
+    }
+    WriteFile("fonts\\test.fnt", table);
+    WriteFile("fonts\\test.png", MakePngArgb(64, 32, std::vector<uint32_t>(64 * 32, 0xFFFFFFFFu)));
+    for (const char* name : { "FONT_test", "FONT_match3", "FONT_text", "username" })
+        if (!gui.cache->GetFont(name))
+            gui.cache->CreateFont(name, "test.png", "test.fnt", 1.0, 1.0);
+
+    WriteFile("dialogs\\game.txt", "<window x=\"0\" y=\"0\" w=\"1366\" h=\"768\" id=\"3\" morphtime=\"0\"/>\n");
+    // The field panels: buttons 1, 2, 4 and 87 along the top, texts 8, 14, 15.
+    const std::string panel =
+        "<ElementsList>\n"
+        "  <Texture id=\"10\" x=\"900\" y=\"0\"/>\n"
+        "  <Texture id=\"11\" x=\"900\" y=\"20\"/>\n"
+        "  <Texture id=\"12\" x=\"880\" y=\"0\"/>\n"
+        "  <Texture id=\"13\" x=\"880\" y=\"0\"/>\n"
+        "  <Text id=\"8\" font=\"FONT_test\" txt=\"0\" x=\"20\" y=\"0\"/>\n"
+        "  <Text id=\"14\" font=\"FONT_test\" txt=\"\" x=\"950\" y=\"0\"/>\n"
+        "  <Text id=\"15\" font=\"FONT_test\" txt=\"20\" x=\"1100\" y=\"0\"/>\n"
+        "  <Texture id=\"16\" x=\"1080\" y=\"0\"/>\n"
+        "  <Texture id=\"17\" x=\"1080\" y=\"0\"/>\n"
+        "  <Touch id=\"1\" x=\"0\" y=\"0\" width=\"40\" height=\"40\"/>\n"
+        "  <Touch id=\"2\" x=\"50\" y=\"0\" width=\"40\" height=\"40\"/>\n"
+        "  <Touch id=\"4\" x=\"100\" y=\"0\" width=\"40\" height=\"40\"/>\n"
+        "  <Touch id=\"87\" x=\"150\" y=\"0\" width=\"40\" height=\"40\"/>\n"
+        "  <Texture id=\"88\" x=\"150\" y=\"0\"/>\n"
+        "</ElementsList>\n";
+    WriteFile("dialogs\\m3_game.xml", panel);
+    WriteFile("dialogs\\m3_game_limits.xml", panel);
+    WriteFile("dialogs\\m3_game_nolim_nocolor.xml", panel);
+    // Buttons as touch areas in a column at x 600..700, 50 pixels apart.
+    auto buttons = [](std::initializer_list<int> ids) {
+        std::string out;
+        for (int id : ids)
+            out += "  <Touch id=\"" + std::to_string(id) + "\" x=\"600\" y=\"" + std::to_string(100 + 50 * id) +
+                   "\" width=\"100\" height=\"40\"/>\n";
+        return out;
+    };
+    WriteFile("dialogs\\m3_menu.xml", "<ElementsList>\n" + buttons({ 1, 2, 3, 4, 6 }) + "</ElementsList>\n");
+    WriteFile("dialogs\\skip_m3.xml", "<ElementsList>\n" + buttons({ 1, 2 }) + "</ElementsList>\n");
+    WriteFile("dialogs\\level_failed.xml", "<ElementsList>\n" + buttons({ 1, 2 }) +
+                                                "  <Text id=\"10\" font=\"FONT_test\" txt=\"No moves left\" x=\"10\" y=\"10\" alpha=\"0\"/>\n"
+                                                "  <Text id=\"11\" font=\"FONT_test\" txt=\"No time left\" x=\"10\" y=\"10\" alpha=\"0\"/>\n"
+                                                "</ElementsList>\n");
+    std::ostringstream complete;
+    complete << "<ElementsList>\n"
+             << "  <Custom key=\"transfer_down_delay\" value=\"" << d.transferDelay << "\"/>\n"
+             << "  <Custom key=\"pause_after_transfer_down\" value=\"" << d.closingPause << "\"/>\n"
+             << buttons({ 1, 2 })
+             << "  <Text id=\"12\" font=\"FONT_test\" txt=\"0\" x=\"10\" y=\"10\"/>\n"
+             << "  <Text id=\"13\" font=\"FONT_test\" txt=\"\" x=\"10\" y=\"40\"/>\n"
+             << "  <Text id=\"34\" font=\"FONT_test\" txt=\"" << d.coins << "\" x=\"10\" y=\"70\"/>\n"
+             << "  <Text id=\"35\" font=\"FONT_test\" txt=\"" << d.nextBuilding << "\" x=\"10\" y=\"100\"/>\n"
+             << "  <Text id=\"131\" font=\"FONT_test\" txt=\"" << d.timed << "\" x=\"10\" y=\"130\" alpha=\"0\"/>\n"
+             << "  <Text id=\"132\" font=\"FONT_test\" txt=\"" << d.moves << "\" x=\"10\" y=\"160\" alpha=\"0\"/>\n"
+             << "  <Texture id=\"38\" x=\"10\" y=\"190\"/>\n"
+             << "</ElementsList>\n";
+    WriteFile("dialogs\\level_complete.xml", complete.str());
+    gui.widgets->SetMainDialog("dialogs\\game.txt", nullptr, nullptr);
+    if (!m_driver)
+        m_driver = std::make_unique<Driver>(this);
+}
+
+void M3Harness::Play(int frames)
+{
+    gui.RunFrames(frames);
+}
+
+bool M3Harness::PlayUntil(const std::function<bool()>& pred, int maxFrames)
+{
+    return gui.RunUntil(pred, maxFrames);
+}
+
+bool M3Harness::ClickElement(const CPicturesSet* set, int id, int frames)
+{
+    const CPictureElement* e = set ? set->FindElement(id) : nullptr;
+    if (!e)
+        return false;
+    double ox = 0, oy = 0;
+    set->GetPosition(0, &ox, &oy);
+    int x = int(ox + (e->hitLeft + e->hitRight) / 2);
+    int y = int(oy + (e->hitTop + e->hitBottom) / 2);
+    gui.At(1, [this, x, y] { gui.Windows().Click(x, y); });
+    Play(frames);
+    return true;
 }

@@ -31,16 +31,25 @@
  *   any other   a cell with the legend's attributes (a digit before a
  *               legend entry is not possible; use cellAttrs for both)
  * cellAttrs adds attribute text to single cells, keyed (column, row).
+ *
+ * The level's dialogs: WriteDialogs writes small layouts with the ids the
+ * board addresses (and the game window they live in); Play then runs the
+ * game's own frames, in which the board is updated and drawn as the game
+ * widget does it and the dialogs fade, slide and take clicks. The board's
+ * owner records what the board reports.
  */
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "gui/message.h"
 #include "support/gui_harness.h"
 
 class CM3;
+class CPicturesSet;
 class CProfiles;
 
 struct M3Level {
@@ -61,6 +70,22 @@ struct M3Level {
 
     // The level file's text.
     std::string Xml() const;
+};
+
+// The texts of the dialogs that the board uses as formats.
+struct M3Dialogs {
+    std::string coins = "%d coins";                 // level_complete 34
+    std::string nextBuilding = "%d to the next";    // level_complete 35
+    std::string timed = "%d:%02d of %d:%02d";       // level_complete 131
+    std::string moves = "%d of %d moves";           // level_complete 132
+    double transferDelay = 0.03;                    // "transfer_down_delay"
+    double closingPause = 0.5;                      // "pause_after_transfer_down"
+};
+
+// Records the board's reports.
+struct M3Owner : CMessage {
+    void OnMessage(int code, CPicturesSet* sender) override;
+    std::vector<int> codes;
 };
 
 class M3Harness {
@@ -93,6 +118,17 @@ public:
     // pictures, and begins it.
     CM3* Load(const M3Level& level, int levelFile = 1);
 
+    // The level's dialogs and the game window, then makes that window the
+    // current one (call before Begin or Load).
+    void WriteDialogs(const M3Dialogs& dialogs = M3Dialogs());
+    // Runs n frames of the game's loop (gui.frameMs each): input, the
+    // board's update, the dialogs, the drawing.
+    void Play(int frames);
+    // Plays until pred holds after a frame; false when maxFrames pass first.
+    bool PlayUntil(const std::function<bool()>& pred, int maxFrames = 60 * 30);
+    // A click on the centre of a dialog element's hit rectangle, then frames frames.
+    bool ClickElement(const CPicturesSet* set, int id, int frames = 1);
+
     // Runs n board frames of kDt.
     void Step(int frames = 1);
     // Runs until the board is calm: nothing falls, swaps, is marked or
@@ -117,6 +153,11 @@ public:
     GuiHarness gui;
     std::unique_ptr<CProfiles> profiles;
     std::unique_ptr<CM3> board;
+    M3Owner owner;
+
+private:
+    struct Driver;
+    std::unique_ptr<Driver> m_driver;
 };
 
 #endif

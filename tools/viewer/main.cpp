@@ -3,12 +3,15 @@
  * real platform, for looking at it and trying it by hand.
  *
  *     q6viewer options | help [page] | hint FILE [mode] | first_name |
- *              new_name | change_name | layout FILE
+ *              new_name | change_name | layout FILE | m3 [ordinal [timed|moves]]
  *
  * It starts the services as the game does, without the logo and loading
  * screens, opens what was asked for in the game window and runs until the
  * window is closed. When the dialog reports its end it is opened again.
  * Players made in the name dialogs go to the per-user folder as usual.
+ * "m3" plays a match-3 level of the campaign (the N-th, 1 by default) with
+ * a player of its own, in the play mode given; when the level ends it
+ * starts again.
  */
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +31,7 @@
 #include "gui/pictures_set.h"
 #include "gui/render_list.h"
 #include "gui/widget.h"
+#include "match3/m3.h"
 #include "platform/platform.h"
 #include "services/media/sound_manager.h"
 #include "services/persistence/profiles.h"
@@ -73,6 +77,15 @@ public:
             }
             m_names = std::make_unique<CChangeName>();
             m_names->Show(this);
+        } else if (m_what == "m3") {
+            if (g_profiles->GetProfileCount() == 0)
+                g_profiles->AddProfile("Viewer", 0);
+            g_profiles->SetActiveProfile(0);
+            g_profiles->SetTimedMode(m_file == "timed");
+            g_profiles->SetMovesLimitMode(m_file == "moves");
+            m_board = std::make_unique<CM3>();
+            m_board->Start(this);
+            m_board->InitLevel(m_number > 0 ? m_number : 1);
         } else if (m_what == "layout") {
             m_layout = std::make_unique<CPicturesSet>(this, 0);
             if (!m_layout->Load(m_file.c_str()))
@@ -102,6 +115,11 @@ public:
         }
         if (sender)
             return;
+        if (code == M3_RESULT) {
+            m_board.reset();
+            Open();
+            return;
+        }
         m_options.reset();
         m_help.reset();
         m_hint.reset();
@@ -121,6 +139,18 @@ public:
     {
         if (m_help)
             m_help->OnMouseMove(x, y);
+        if (m_board)
+            m_board->OnMouseMove(x, y);
+    }
+    void OnMouseDown(double x, double y) override
+    {
+        if (m_board)
+            m_board->OnMouseDown(x, y);
+    }
+    void OnMouseUp(double x, double y) override
+    {
+        if (m_board)
+            m_board->OnMouseUp(x, y);
     }
     void Update(float dt, bool) override
     {
@@ -128,8 +158,14 @@ public:
             m_name->Update(dt);
         if (m_names)
             m_names->Update(dt);
+        if (m_board)
+            m_board->Update(dt);
     }
-    void Render() override {}
+    void Render() override
+    {
+        if (m_board)
+            m_board->Render();
+    }
 
 private:
     std::string m_what, m_file;
@@ -140,6 +176,7 @@ private:
     std::unique_ptr<CEnterName> m_name;
     std::unique_ptr<CChangeName> m_names;
     std::unique_ptr<CPicturesSet> m_layout;
+    std::unique_ptr<CM3> m_board;
 };
 
 } // namespace
@@ -148,12 +185,15 @@ int main(int argc, char** argv)
 {
     if (argc < 2) {
         std::fprintf(stderr, "usage: q6viewer options | help [page] | hint FILE [mode] | first_name | new_name | "
-                             "change_name | layout FILE\n");
+                             "change_name | layout FILE | m3 [ordinal [timed|moves]]\n");
         return 2;
     }
     std::string what = argv[1], file;
     int number = 0;
-    if (what == "hint" || what == "layout") {
+    if (what == "m3") {
+        number = argc > 2 ? std::atoi(argv[2]) : 1;
+        file = argc > 3 ? argv[3] : "";
+    } else if (what == "hint" || what == "layout") {
         if (argc < 3)
             return 2;
         file = argv[2];

@@ -4,6 +4,7 @@
 
 #include "tools/bake/cards/card_maker.h"
 #include "tools/bake/city/city_maker.h"
+#include "tools/bake/match3/m3_scene_maker.h"
 #include "tools/bake/hog/hog_makers.h"
 #include "tools/bake/recipe/recipe_local.h"
 
@@ -14,6 +15,7 @@ namespace {
 const Maker kMakers[] = {
     {"cards", 1, CardOutputs, MakeCards},
     {"city", 1, CityOutputs, MakeCity},
+    {"m3_scene", 1, M3SceneOutputs, MakeM3Scene},
     // The picture games' levels (tools/bake/hog).
     {"hog_levels", 1, HogLevelOutputs, MakeHogLevels},
     {"ftd_levels", 1, FtdLevelOutputs, MakeFtdLevels},
