@@ -54,11 +54,12 @@ struct HintBoard {
         return h.board.get();
     }
     CM3HintScheduler& S() { return *h.board->hints; }
-    // The field panel with the hint button (87) and its glow (88).
+    // The field panel with the hint button (87) and its glow (88), in place
+    // of the one the board made when it started.
     CPicturesSet& Panel()
     {
         CM3* b = h.board.get();
-        if (!b->gameDialog) {
+        if (!b->gameDialog || !b->gameDialog->FindElement(87)) {
             b->gameDialog = std::make_unique<CPicturesSet>(b, 0);
             b->gameDialog->Load("dialogs\\panel.xml");
         }
