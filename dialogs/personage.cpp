@@ -75,6 +75,7 @@ void CPersonage::Start(CMessage* owner_, const char* name_)
     bool parsed = text && XmlParse(doc, text, std::strlen(text), "graph\\city\\personage.xml");
     std::free(text);
     CFont* font = g_resourceCache ? g_resourceCache->GetFont("FONT_text_italic") : nullptr;
+    bool cut = false;
     for (const TiXmlElement* p = parsed ? doc.FirstChildElement("Personage") : nullptr; p;
          p = p->NextSiblingElement("Personage")) {
         const char* n = p->Attribute("name");
@@ -82,6 +83,10 @@ void CPersonage::Start(CMessage* owner_, const char* name_)
             continue;
         appearDelay = XmlDoubleOr(p, "pause", 0.0, 0.0, 3600.0);
         for (const TiXmlElement* t = p->FirstChildElement("Text"); t; t = t->NextSiblingElement("Text")) {
+            if (lineCount >= kMaxLines) {
+                cut = true;
+                break;
+            }
             const int n = lineCount;
             const int id = ID_FIRST_LINE + n;
             const char* txt = XmlAttrText(t, "txt", "");
@@ -110,6 +115,8 @@ void CPersonage::Start(CMessage* owner_, const char* name_)
             ++lineCount;
         }
     }
+    if (g_engine && cut)
+        g_engine->System_Log("personage %s: lines after the %dth skipped", name.c_str(), kMaxLines);
     if (g_engine)
         g_engine->System_Log("personage %s: %d lines", name.c_str(), lineCount);
     thunderSound = g_soundManager ? g_soundManager->GetSample("thunder.ogg") : nullptr;

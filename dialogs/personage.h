@@ -50,6 +50,11 @@ public:
     // dt in seconds.
     void Update(double dt);
 
+    // The most lines a dialogue reads: each is an element of the layout, and
+    // a file that names thousands would make every start and frame crawl.
+    // Lines after it are skipped with a log line.
+    static constexpr int kMaxLines = 100;
+
     CMessage* owner = nullptr;
     std::unique_ptr<CPicturesSet> layout;
     int current = 0;        // the line shown

@@ -55,6 +55,17 @@ const double kPi = 3.1415927410125732;
 constexpr double kMaxFactor = 1000.0;
 constexpr double kMaxSeconds = 1.0e6;
 constexpr double kMinSeconds = 0.001;
+// The most elements one file adds, and the most effects (particles, beams,
+// scenes: each holds its own buffers of a hundred kilobytes or more) among
+// them; the game's layouts have a few dozen. The rest are skipped with a
+// log line, so that a file of thousands of records costs no more than that.
+constexpr int kMaxFileElements = 2000;
+constexpr int kMaxFileEffects = 64;
+
+bool IsEffectElement(const char* name)
+{
+    return !std::strcmp(name, "Ps") || !std::strcmp(name, "Psb") || !std::strcmp(name, "Scn");
+}
 
 void Log(const char* format, const char* name)
 {
@@ -213,6 +224,8 @@ bool CPicturesSet::Load(const char* file)
         Log("Layout %s does not parse", file);
         return false;
     }
+    int elements = 0, effects = 0;
+    bool skipped = false;
     for (const TiXmlElement* list = doc.FirstChildElement(); list; list = list->NextSiblingElement()) {
         if (std::strcmp(list->Value(), "ElementsList") != 0)
             continue;
@@ -224,9 +237,21 @@ bool CPicturesSet::Load(const char* file)
             m_fadeOutTime = fadeOut;
         XmlReadDouble(list, "x", &m_originX, -XML_COORD_LIMIT, XML_COORD_LIMIT);
         XmlReadDouble(list, "y", &m_originY, -XML_COORD_LIMIT, XML_COORD_LIMIT);
-        for (const TiXmlElement* e = list->FirstChildElement(); e; e = e->NextSiblingElement())
+        for (const TiXmlElement* e = list->FirstChildElement(); e; e = e->NextSiblingElement()) {
+            const bool effect = IsEffectElement(e->Value());
+            if (elements >= kMaxFileElements || (effect && effects >= kMaxFileEffects)) {
+                skipped = true;
+                continue;
+            }
+            ++elements;
+            effects += effect;
             LoadElement(e);
+        }
     }
+    if (skipped)
+        if (g_engine)
+            g_engine->System_Log("Layout %s: elements after the %dth (effects after the %dth) skipped", file,
+                                 kMaxFileElements, kMaxFileEffects);
     return true;
 }
 

@@ -181,7 +181,8 @@ void CM3Cell::Update(double dt)
         b->PlaySample(M3S_BREAK_ICE);
     }
 
-    // 10: ice forms.
+    // 10: ice forms (an ice button's frost first settles).
+    UpdateFreezing(dt);
     if (!frozen) {
         M3_UpdateParticles(iceSystem, dt);
     } else {

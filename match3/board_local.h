@@ -256,6 +256,7 @@ public:
     void AreaEffect(int srcX, int srcY, double waveTime, bool quiet);
     // Family entry points on a cell.
     void PressBombButton();                // items/bomb_button.cpp
+    void UpdateFreezing(double dt);        //   an ice button's frost settling
     void UpdateFog(double dt);             // items/fog.cpp
     void UpdateBlackFog(double dt);        // items/fog.cpp
     bool HasBoxKind1() const;              // items/box.cpp: shield right

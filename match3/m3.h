@@ -50,12 +50,12 @@
 #include "gui/message.h"
 
 class CBeamParticleDesc;
-struct CLightningParams;
 class CBeamParticleSystem;
 class CDebrisEffect;
 class CFont;
 class CHelp;
 class CHint;
+struct CLightningParams;
 class CM3Cell;
 class CM3FlyingBonus;
 class CM3HintScheduler;

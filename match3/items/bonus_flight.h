@@ -5,6 +5,10 @@
  * a curve, a bomb's spark, or a cleared tile's spark flying to its goal
  * counter. The board updates every record each frame and deletes it once
  * its done flag is set.
+ *
+ * A rocket blasts its target cell when it lands; a dynamite waits until
+ * its target may be selected, then turns the piece there into a new
+ * dynamite; a bomb's spark sets its bomb off; a tile spark only flies.
  */
 #include <memory>
 
@@ -48,6 +52,7 @@ public:
     std::unique_ptr<CParticleSystem> trail;
     std::unique_ptr<CFlyingSpark> spark;
     bool sparkArrivedSeen = false;
+    double waited = 0; // a dynamite's wait at a cell that refuses it
 };
 
 #endif

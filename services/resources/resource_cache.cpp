@@ -36,6 +36,8 @@ namespace {
 // in glyph-image pixels, and the drawing scale.
 constexpr int kMaxFontPixels = 10000;
 constexpr double kMaxFontScale = 100.0;
+// The most fonts the cache makes from the list (the game has a handful).
+constexpr size_t kMaxFonts = 64;
 
 // The C runtime's case-insensitive byte comparison in the C locale.
 bool SameNameNoCase(const std::string& a, const char* b)
@@ -432,6 +434,19 @@ bool CResourceCache::LoadFonts()
         const char* name = e->Attribute("name");
         const char* tex = e->Attribute("tex");
         const char* fnt = e->Attribute("fnt");
+        // A second font of a name could never be asked for (the first one
+        // is found); each font holds its own glyph picture, so the list is
+        // bounded too.
+        if (name && GetFont(name)) {
+            if (g_engine)
+                g_engine->System_Log("fonts\\fonts.xml: font \"%s\" given twice; the first is kept", name);
+            continue;
+        }
+        if (m_fonts.size() >= kMaxFonts) {
+            if (g_engine)
+                g_engine->System_Log("fonts\\fonts.xml: fonts after the %zuth skipped", kMaxFonts);
+            break;
+        }
         CFont* font = name && tex && fnt ? CreateFont(name, tex, fnt, sx, sy) : nullptr;
         if (!font) {
             if (g_engine)

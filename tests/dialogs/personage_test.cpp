@@ -188,6 +188,27 @@ TEST_F(PersonageTest, TheOutrosThunderNeverSkipsALine)
     EXPECT_TRUE(outroDoneWhenReported) << "marked before the owner hears";
 }
 
+// A file naming thousands of lines (each an element of the layout) is read
+// up to the limit, with one log line, and in bounded time.
+TEST_F(PersonageTest, ADialogueReadsAtMostItsLimitOfLines)
+{
+    std::string file;
+    for (int copy = 0; copy < 3; ++copy) {
+        file += "<Personage name=\"Long\">";
+        for (int i = 0; i < 2000; ++i)
+            file += "<Text txt=\"line " + std::to_string(i) + "\"/>";
+        file += "</Personage>";
+    }
+    h.Program().Write("graph/city/personage.xml", file);
+    LogCapture log;
+    Start("Long");
+    EXPECT_EQ(dialogue->lineCount, CPersonage::kMaxLines);
+    EXPECT_STREQ(dialogue->layout->GetText(10 + CPersonage::kMaxLines - 1), "line 99");
+    EXPECT_EQ(dialogue->layout->GetText(10 + CPersonage::kMaxLines), nullptr);
+    EXPECT_EQ(log.Count("lines after the 100th skipped"), 1u);
+    Frames(2);
+}
+
 TEST_F(PersonageTest, ATownDialogueIsHandedToTheHost)
 {
     struct Host : CPersonageHost, CMessage {

@@ -23,6 +23,12 @@ struct FuzzSeed {
     std::vector<uint8_t> bytes; // a valid file
 };
 
+// The world a reader runs in (see FuzzWorld_Create).
+enum FuzzWorldKind {
+    FUZZ_WORLD_MEMORY, // the in-memory engine over the baked content
+    FUZZ_WORLD_GAME,   // the real engine with the game's own singletons
+};
+
 struct FuzzKind {
     const char* id;   // "layout", "window", ... (the --only argument)
     bool binary;      // mutate as binary fields rather than as text
@@ -30,21 +36,40 @@ struct FuzzKind {
     bool (*accepts)(const std::string& name, const std::vector<uint8_t>& bytes);
     // Loads and exercises one input under the seed's name.
     void (*run)(FuzzWorld& world, const std::string& name, const std::vector<uint8_t>& bytes);
+    FuzzWorldKind world = FUZZ_WORLD_MEMORY;
+    // The sweep runs this reader's seeds share unless --sweep says
+    // otherwise; 0 for the pass's default. Readers whose runs are slow (a
+    // whole screen on the real engine) take fewer.
+    int sweepBudget = 0;
+    // The random rounds of each seed unless --rounds says otherwise; 0 for
+    // the pass's default.
+    int rounds = 0;
+    // The longest a run may take, in seconds; 0 for the pass's bound. Only
+    // for a reader whose screen does a bounded but large amount of work by
+    // design on some valid inputs (see the reader).
+    double maxRunSeconds = 0;
 };
 
 // Every reader, in a fixed order.
 const std::vector<FuzzKind>& FuzzKinds();
 
-// The world the readers run in: the headless platform (per-user files,
-// dialogs, sound), an in-memory engine holding the baked content, the render
-// list and the widget manager with a main window, the strings.
-// Deleting the world tears it down in order and clears the globals it set.
+// The worlds the readers run in, one at a time (both set the same globals):
+//   FUZZ_WORLD_MEMORY: the headless platform (per-user files, dialogs,
+//     sound), an in-memory engine holding the baked content, the render
+//     list and the widget manager with a main window, the strings.
+//   FUZZ_WORLD_GAME: the GUI harness (the real engine on the headless
+//     platform, every singleton of the game's frame) over the baked content
+//     tree, with the strings, the fonts and a profile; the input is handed
+//     to the engine as the resource pack's copy of its name. For the
+//     screens (the match-3 board, the city, the mini-games) that need the
+//     whole game around them; their runs are real frames.
+// Deleting a world tears it down in order and clears the globals it set.
 struct FuzzWorldDeleter {
     void operator()(FuzzWorld* world) const;
 };
 using FuzzWorldPtr = std::unique_ptr<FuzzWorld, FuzzWorldDeleter>;
 // Null with the reason in *why when the content was not baked.
-FuzzWorldPtr FuzzWorld_Create(std::string* why);
+FuzzWorldPtr FuzzWorld_Create(std::string* why, FuzzWorldKind kind = FUZZ_WORLD_MEMORY);
 // Drops what a run left in the world's records (drawn quads, log lines,
 // message boxes), so that they do not grow from run to run.
 // Returns how many lines the run logged (refused values among them).
@@ -73,6 +98,15 @@ private:
 // words and doubles). binary limit: only the first limit bytes change (0:
 // all); the pack's directory is all its reader reads.
 std::vector<uint8_t> FuzzMutate(const std::vector<uint8_t>& seed, bool binary, size_t limit, FuzzRandom& random);
+
+// One element of a text (its start tag to its end, picked by the
+// generator; a line in a text without markup) repeated up to
+// kFuzzRepeatCopies times, adding at most kFuzzRepeatBytes: a file that
+// names thousands of records where the game's name a few. A reader must
+// take it in work that grows with the file, not with its square.
+constexpr size_t kFuzzRepeatCopies = 4000;
+constexpr size_t kFuzzRepeatBytes = 256 * 1024;
+std::vector<uint8_t> FuzzRepeat(const std::vector<uint8_t>& seed, FuzzRandom& random);
 
 // The sweep: every number of a text swapped for every extreme, one at a
 // time (binary: the first 64 words, each set to every 32-bit extreme). How

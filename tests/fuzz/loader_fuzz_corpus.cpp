@@ -83,6 +83,9 @@ std::vector<FuzzSeed> FuzzSeeds(const FuzzWorld&)
         for (const auto& [name, bytes] : content.entries)
             all.push_back({ name, bytes });
     const size_t baked = all.size();
+    // The loose file beside the pack that a reader takes.
+    if (fs::exists(fs::path(content.gameDir) / "links.txt"))
+        all.push_back({ "links.txt", ReadAll(fs::path(content.gameDir) / "links.txt") });
     // The hand-written seeds and the fixtures of the tests.
     const fs::path source = SourceDir();
     AddFolder(source / "tests/fuzz/corpus", "", all);

@@ -1,8 +1,9 @@
 /*
  * The loader fuzz pass.
  *
- *   q6_fuzz_loaders [--rounds N] [--sweep N|all] [--seed S] [--only KIND]
+ *   q6_fuzz_loaders [--rounds N] [--repeats N] [--sweep N|all] [--seed S] [--only KIND]
  *                   [--out DIR] [--replay KIND NAME ROUND] [--list]
+ *                   [--input KIND NAME FILE]
  *
  * Every seed (a valid file of some reader: the baked demo content, the
  * hand-written files of tests/fuzz/corpus, the test fixtures, a scene and a
@@ -11,9 +12,15 @@
  * file set to every 32-bit extreme; a reader's sweeps share 3000 runs,
  * spread evenly over the pairs, unless --sweep gives another number or
  * "all"), then N times mutated at random (bit flips, byte insertions and
- * deletions, numbers swapped; default 100). CI runs the defaults, about a
- * minute on a sanitized build; ask for more with --rounds and --sweep. Round r of a seed is always the same input for the same
- * --seed, so a failure names its round and --replay runs it alone.
+ * deletions, numbers swapped; default 100; the readers of the game world,
+ * whose runs are whole screens, take fewer of both), then a text seed
+ * --repeats times (default 3) with one of its elements repeated thousands
+ * of times (FuzzRepeat). CI runs the defaults,
+ * about two and a half minutes on a sanitized build; ask for more with
+ * --rounds and --sweep. Round r of a seed is always the same input for the
+ * same --seed, so a failure names its round and --replay runs it alone.
+ * --input runs the bytes of FILE (a failure's input, a hand-made file) once
+ * through reader KIND under the name NAME, with the same bounds.
  *
  * The pass fails (exit status 1) on:
  *   - any sanitizer report or crash (the process dies; the input that did
@@ -37,6 +44,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -64,6 +72,8 @@ constexpr long long kMaxRunGrowth = 64 * kMiB;
 constexpr double kMaxRunSeconds = 2.0;
 constexpr double kHangSeconds = 30.0;
 constexpr int kDefaultRounds = 100;
+// Rounds of a text seed with one of its elements repeated (FuzzRepeat).
+constexpr int kDefaultRepeats = 3;
 // Sweep runs of one reader, shared by its seeds (a reader with many seeds,
 // the layouts, would otherwise take most of the pass); --sweep all lifts it.
 constexpr long long kDefaultSweepBudget = 3000;
@@ -83,6 +93,7 @@ struct Current {
     const std::vector<uint8_t>* bytes = nullptr;
     char outDir[512] = ".";
     uint64_t generator = 1;
+    char sweep[32] = ""; // the --sweep argument, when one was given
 };
 Current g_current;
 
@@ -123,9 +134,11 @@ void Describe(char* out, size_t size)
         std::snprintf(out, size, "after the last run (at exit: a leak?)");
         return;
     }
-    std::snprintf(out, size, "%s \"%s\" round %d (replay: --seed %llu --replay %s '%s' %d)", g_current.kind,
+    // The sweep's share decides which swap a sweep round makes.
+    std::snprintf(out, size, "%s \"%s\" round %d (replay: --seed %llu%s%s --replay %s '%s' %d)", g_current.kind,
                   g_current.seed, g_current.round, static_cast<unsigned long long>(g_current.generator),
-                  g_current.kind, g_current.seed, g_current.round);
+                  g_current.sweep[0] ? " --sweep " : "", g_current.sweep, g_current.kind, g_current.seed,
+                  g_current.round);
 }
 
 void WriteInput()
@@ -190,8 +203,9 @@ struct Tally {
 };
 
 struct Options {
-    int rounds = kDefaultRounds;
-    long long sweepBudget = kDefaultSweepBudget; // -1: every pair
+    int rounds = -1; // -1: each reader's own
+    int repeats = -1; // -1: kDefaultRepeats
+    long long sweepBudget = 0; // 0: each reader's own; -1: every pair
     uint64_t seed = 1;
     std::string only;
     std::string outDir = ".";
@@ -199,6 +213,7 @@ struct Options {
     bool replay = false;
     std::string replayKind, replaySeed;
     int replayRound = -1;
+    std::string inputFile; // --input: the file run as seed replaySeed
 };
 
 bool ParseArgs(int argc, char** argv, Options* o)
@@ -209,10 +224,14 @@ bool ParseArgs(int argc, char** argv, Options* o)
         const char* v = nullptr;
         if (a == "--rounds" && (v = next()))
             o->rounds = std::atoi(v);
+        else if (a == "--repeats" && (v = next()))
+            o->repeats = std::atoi(v);
         else if (a == "--seed" && (v = next()))
             o->seed = std::strtoull(v, nullptr, 10);
-        else if (a == "--sweep" && (v = next()))
+        else if (a == "--sweep" && (v = next())) {
             o->sweepBudget = std::strcmp(v, "all") == 0 ? -1 : std::atoll(v);
+            std::snprintf(g_current.sweep, sizeof g_current.sweep, "%s", v);
+        }
         else if (a == "--only" && (v = next()))
             o->only = v;
         else if (a == "--out" && (v = next()))
@@ -224,12 +243,18 @@ bool ParseArgs(int argc, char** argv, Options* o)
             o->replayKind = argv[++i];
             o->replaySeed = argv[++i];
             o->replayRound = std::atoi(argv[++i]);
+        } else if (a == "--input" && i + 3 < argc) {
+            o->replay = true;
+            o->replayKind = argv[++i];
+            o->replaySeed = argv[++i];
+            o->inputFile = argv[++i];
+            o->replayRound = -1;
         } else {
             std::fprintf(stderr, "fuzz: unknown or incomplete argument %s\n", a.c_str());
             return false;
         }
     }
-    return o->rounds >= 0;
+    return o->rounds >= -1;
 }
 
 // One input through one reader, measured against the bounds. False when it
@@ -255,7 +280,8 @@ bool RunOne(FuzzWorld& world, const FuzzKind& kind, const FuzzSeed& seed, const 
     tally.mostGrowth = std::max(tally.mostGrowth, growth);
     tally.largest = std::max(tally.largest, largest);
     std::string broke;
-    if (seconds > kMaxRunSeconds)
+    const double maxSeconds = kind.maxRunSeconds > 0 ? kind.maxRunSeconds : kMaxRunSeconds;
+    if (seconds > maxSeconds)
         broke = "took " + std::to_string(seconds) + " s";
     if (largest > kMaxAllocation)
         broke = "allocated " + std::to_string(largest) + " bytes at once";
@@ -314,20 +340,40 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "fuzz: cannot set up: %s\n", why.c_str());
         return 2;
     }
+    FuzzWorldKind worldKind = FUZZ_WORLD_MEMORY;
     std::vector<FuzzSeed> seeds = FuzzSeeds(*world);
+    if (!opt.inputFile.empty()) {
+        std::ifstream in(opt.inputFile, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "fuzz: cannot read %s\n", opt.inputFile.c_str());
+            return 2;
+        }
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        seeds = { { opt.replaySeed, bytes } };
+    }
 
     std::atomic<bool> stop { false };
     std::thread watchdog(Watchdog, &stop);
     int failures = 0;
     auto started = std::chrono::steady_clock::now();
     std::printf("fuzz: %zu seeds, %d rounds each, seed %llu; bounds: %.0f s a run, %zu MiB at once, %lld MiB a run\n",
-                seeds.size(), opt.rounds, static_cast<unsigned long long>(opt.seed), kMaxRunSeconds,
+                seeds.size(), opt.rounds >= 0 ? opt.rounds : kDefaultRounds, static_cast<unsigned long long>(opt.seed), kMaxRunSeconds,
                 kMaxAllocation / kMiB, kMaxRunGrowth / static_cast<long long>(kMiB));
     for (const FuzzKind& kind : FuzzKinds()) {
         if (!opt.only.empty() && opt.only != kind.id)
             continue;
         if (opt.replay && opt.replayKind != kind.id)
             continue;
+        if (kind.world != worldKind && !opt.list) {
+            // One world at a time: both set the game's globals.
+            world.reset();
+            world = FuzzWorld_Create(&why, kind.world);
+            if (!world) {
+                std::fprintf(stderr, "fuzz: cannot set up the world of %s: %s\n", kind.id, why.c_str());
+                return 2;
+            }
+            worldKind = kind.world;
+        }
         Tally tally;
         long long kindSeeds = 0;
         for (const FuzzSeed& seed : seeds)
@@ -349,9 +395,14 @@ int main(int argc, char** argv)
             // its share of the budget spread evenly over its pairs), then
             // the random rounds.
             const long long pairs = static_cast<long long>(FuzzSweepCount(seed.bytes, kind.binary, span));
-            long long share = opt.sweepBudget < 0 ? pairs : std::max(20LL, opt.sweepBudget / std::max(1LL, kindSeeds));
+            const long long budget = opt.sweepBudget != 0 ? opt.sweepBudget
+                : kind.sweepBudget > 0                   ? kind.sweepBudget
+                                                         : kDefaultSweepBudget;
+            long long share = budget < 0 ? pairs : std::max(20LL, budget / std::max(1LL, kindSeeds));
             const int sweep = int(std::min(pairs, share));
-            for (int round = -1; round < sweep + opt.rounds; ++round) {
+            const int rounds = opt.rounds >= 0 ? opt.rounds : kind.rounds > 0 ? kind.rounds : kDefaultRounds;
+            const int repeats = kind.binary ? 0 : opt.repeats >= 0 ? opt.repeats : kDefaultRepeats;
+            for (int round = -1; round < sweep + rounds + repeats; ++round) {
                 if (opt.replay && round != opt.replayRound)
                     continue;
                 g_current.round = round;
@@ -359,6 +410,9 @@ int main(int argc, char** argv)
                 if (round >= 0 && round < sweep) {
                     size_t pair = size_t(static_cast<long long>(round) * pairs / sweep);
                     bytes = FuzzSweep(seed.bytes, kind.binary, span, pair);
+                } else if (round >= sweep + rounds) {
+                    FuzzRandom random(RoundSeed(opt.seed, seed.name, round - sweep));
+                    bytes = FuzzRepeat(seed.bytes, random);
                 } else if (round >= sweep) {
                     FuzzRandom random(RoundSeed(opt.seed, seed.name, round - sweep));
                     bytes = FuzzMutate(seed.bytes, kind.binary, span, random);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "fuzz/loader_fuzz.h"
 
@@ -224,4 +225,60 @@ std::vector<uint8_t> FuzzSweep(const std::vector<uint8_t>& seed, bool binary, si
     if (number < numbers.size() && (limit == 0 || numbers[number].second <= limit))
         Replace(t, numbers[number].first, numbers[number].second, kTextExtremes[index % kTextExtremeCount]);
     return t;
+}
+
+namespace {
+
+// The [start, end) of the element that starts at the tag at t[at]: up to
+// its "/>" when it closes itself, else up to its first closing tag; 0, 0
+// when it has neither.
+std::pair<size_t, size_t> ElementAt(const std::string& t, size_t at)
+{
+    size_t close = t.find('>', at);
+    if (close == std::string::npos)
+        return { 0, 0 };
+    if (t[close - 1] == '/')
+        return { at, close + 1 };
+    size_t nameEnd = at + 1;
+    while (nameEnd < close && !std::isspace(static_cast<unsigned char>(t[nameEnd])))
+        ++nameEnd;
+    const std::string closing = "</" + t.substr(at + 1, nameEnd - at - 1) + ">";
+    size_t end = t.find(closing, close);
+    if (end == std::string::npos)
+        return { 0, 0 };
+    return { at, end + closing.size() };
+}
+
+} // namespace
+
+std::vector<uint8_t> FuzzRepeat(const std::vector<uint8_t>& seed, FuzzRandom& random)
+{
+    const std::string t(seed.begin(), seed.end());
+    // The elements of the text (a tag that starts with a letter), or, in a
+    // text without markup, its lines.
+    std::vector<std::pair<size_t, size_t>> spans;
+    for (size_t at = t.find('<'); at != std::string::npos; at = t.find('<', at + 1))
+        if (at + 1 < t.size() && std::isalpha(static_cast<unsigned char>(t[at + 1]))) {
+            auto span = ElementAt(t, at);
+            if (span.second > span.first)
+                spans.push_back(span);
+        }
+    if (spans.empty())
+        for (size_t at = 0; at < t.size();) {
+            size_t end = t.find('\n', at);
+            end = end == std::string::npos ? t.size() : end + 1;
+            spans.push_back({ at, end });
+            at = end;
+        }
+    if (spans.empty())
+        return seed;
+    auto [start, end] = spans[random.Below(spans.size())];
+    const size_t length = end - start;
+    const size_t copies = std::max<size_t>(1, std::min(kFuzzRepeatCopies, kFuzzRepeatBytes / length));
+    std::string out = t.substr(0, end);
+    out.reserve(t.size() + copies * length);
+    for (size_t k = 0; k < copies; ++k)
+        out.append(t, start, length);
+    out.append(t, end, std::string::npos);
+    return std::vector<uint8_t>(out.begin(), out.end());
 }

@@ -12,6 +12,7 @@
 
 #include "content/content_baked.h"
 #include "content/content_engine.h"
+#include "dialogs/links.h"
 #include "effects/beam_particle_system.h"
 #include "effects/effects_loaders.h"
 #include "effects/lightning.h"
@@ -19,6 +20,7 @@
 #include "effects/scene.h"
 #include "engine/engine.h"
 #include "fuzz/loader_fuzz.h"
+#include "fuzz/loader_fuzz_game.h"
 #include "gui/pictures_set.h"
 #include "gui/render_list.h"
 #include "gui/widget.h"
@@ -47,6 +49,9 @@ public:
 };
 
 struct FuzzWorld {
+    // FUZZ_WORLD_GAME: only this.
+    FuzzGamePtr game;
+    // FUZZ_WORLD_MEMORY:
     std::unique_ptr<HeadlessEnv> env;
     BakedContent content;
     std::unique_ptr<FuzzEngine> engine;
@@ -145,8 +150,10 @@ void Tidy(FuzzWorld& w)
     w.engine->events.clear();
     w.engine->textureLoads.clear();
     w.engine->textureFrees.clear();
-    if (g_platform && g_platform->dialogs)
+    if (g_platform && g_platform->dialogs) {
         w.env->Dialogs().boxes.clear();
+        w.env->Dialogs().opened.clear();
+    }
 }
 
 engineInputEvent Mouse(int type, float x, float y)
@@ -470,6 +477,17 @@ void RunPack(FuzzWorld& w, const std::string&, const std::vector<uint8_t>& bytes
     std::remove(path.c_str());
 }
 
+// The links file beside the game, and every link handed to the desktop.
+void RunLinks(FuzzWorld& w, const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    w.env->programDir.Write(name, bytes);
+    Links_Read();
+    for (int slot = -1; slot <= LINK_SLOTS; ++slot)
+        Links_Open(slot);
+    std::remove(w.env->programDir.File(name).c_str());
+    Links_Read();
+}
+
 // ---------------------------------------------------------------------------
 // Which seeds each reader takes
 
@@ -492,7 +510,8 @@ bool IsTexturePack(const std::string& n, const std::vector<uint8_t>& b)
 
 const std::vector<FuzzKind>& FuzzKinds()
 {
-    static const std::vector<FuzzKind> kinds = {
+    static const std::vector<FuzzKind> kinds = [] {
+    std::vector<FuzzKind> kinds = {
         { "layout", false, IsLayout, RunLayout },
         { "window", false, IsWindow, RunWindow },
         { "reslist", false, [](const std::string& n, const std::vector<uint8_t>&) { return n == "reslist.xml"; },
@@ -523,13 +542,24 @@ const std::vector<FuzzKind>& FuzzKinds()
         { "settings", false, [](const std::string& n, const std::vector<uint8_t>&) { return n == "Settings.dat"; },
           RunSettings },
         { "pack", true, [](const std::string& n, const std::vector<uint8_t>&) { return n == "data.bin"; }, RunPack },
+        { "links", false, [](const std::string& n, const std::vector<uint8_t>&) { return n == "links.txt"; },
+          RunLinks },
     };
+    // The game world's readers come last: the world is made once they begin.
+    for (const FuzzKind& k : FuzzGameKinds())
+        kinds.push_back(k);
+    return kinds;
+    }();
     return kinds;
 }
 
-FuzzWorldPtr FuzzWorld_Create(std::string* why)
+FuzzWorldPtr FuzzWorld_Create(std::string* why, FuzzWorldKind kind)
 {
     FuzzWorldPtr w(new FuzzWorld);
+    if (kind == FUZZ_WORLD_GAME) {
+        w->game = FuzzGame_Create(why);
+        return w->game ? std::move(w) : nullptr;
+    }
     HeadlessOptions options;
     options.withGfx = false;
     options.withMedia = false;
@@ -562,6 +592,11 @@ void FuzzWorldDeleter::operator()(FuzzWorld* w) const
 {
     if (!w)
         return;
+    if (w->game) {
+        w->game.reset();
+        delete w;
+        return;
+    }
     w->widgets.Clear();
     w->cache.reset();
     g_resourceCache = nullptr;
@@ -575,7 +610,14 @@ void FuzzWorldDeleter::operator()(FuzzWorld* w) const
 
 size_t FuzzWorld_Tidy(FuzzWorld& w)
 {
+    if (w.game)
+        return FuzzGame_Tidy(*w.game);
     size_t lines = w.engine->log.size();
     Tidy(w);
     return lines;
+}
+
+FuzzGame& FuzzWorld_Game(FuzzWorld& w)
+{
+    return *w.game;
 }

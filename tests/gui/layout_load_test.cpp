@@ -334,6 +334,38 @@ TEST_F(LayoutLoadTest, ParticlePositionsFromTheFileOrTheDescription)
     EXPECT_NE(s->FindElement(1)->Particles()->age, CParticleSystem::kStopped);
 }
 
+// A file of thousands of records adds at most 2000 elements, 64 effects
+// among them, with one log line for the rest.
+TEST_F(LayoutLoadTest, AFileAddsABoundedNumberOfElementsAndEffects)
+{
+    Picture("particles\\star.png", 32, 16);
+    File("fx\\s.psi", "<ps Lifetime=\"-1\" ParticleLifeMin=\"1\" ParticleLifeMax=\"1\" Direction=\"0\" Spread=\"0\""
+                      " SpeedMin=\"0\" SpeedMax=\"0\" GravityMin=\"0\" GravityMax=\"0\" RadialAccelMin=\"0\""
+                      " RadialAccelMax=\"0\" TangentialAccelMin=\"0\" TangentialAccelMax=\"0\" InitialDistMin=\"0\""
+                      " InitialDistMax=\"0\" FadeIn=\"0\" FadeOut=\"0\" OriginXAmplitude=\"0\" OriginYAmplitude=\"0\""
+                      " SizeStart=\"1\" SizeEnd=\"1\" SizeVar=\"0\" SpinStart=\"0\" SpinEnd=\"0\" SpinVar=\"0\""
+                      " ColorVar=\"0\" AlphaVar=\"0\" PositionX=\"683.0\" PositionY=\"384.0\" ColorStartR=\"1\""
+                      " ColorStartG=\"1\" ColorStartB=\"1\" ColorStartA=\"1\" ColorEndR=\"1\" ColorEndG=\"1\""
+                      " ColorEndB=\"1\" ColorEndA=\"1\" BlendMode=\"2\" ParticleHotX=\"16\" ParticleHotY=\"8\""
+                      " ParticleWidth=\"32\" ParticleHeight=\"16\" nEmission=\"10\" bRelative=\"0\""
+                      " Tex=\"particles\\star.png\"/>");
+    std::string body;
+    for (int i = 0; i < 100; ++i)
+        body += "<Ps fname=\"fx\\s.psi\"/>";
+    for (int i = 0; i < 3000; ++i)
+        body += "<Texture fname=\"p.png\"/>";
+    engine.log.clear();
+    CPicturesSet* s = NewSet(nullptr, Doc(body).c_str());
+    ASSERT_EQ(s->ElementCount(), 2000u);
+    int effects = 0;
+    for (const CPictureElement& e : s->Elements())
+        effects += e.Particles() != nullptr;
+    EXPECT_EQ(effects, 64);
+    EXPECT_EQ(std::count_if(engine.log.begin(), engine.log.end(),
+                            [](const std::string& l) { return l.find("skipped") != std::string::npos; }),
+              1);
+}
+
 TEST_F(LayoutLoadTest, SequenceFramesFromAPattern)
 {
     for (int i = 1; i <= 5; ++i)

@@ -248,6 +248,8 @@ TEST(M3Flow, TheLastCoinTakenAsTheTimeRunsOutWins)
         ASSERT_TRUE(h.PlayUntil([b] { return b->completeDialog || b->failedDialog; }, 60 * 10));
         EXPECT_NE(b->completeDialog, nullptr) << "won, coin taken " << lateFrames << " frames after the time ran out";
         EXPECT_EQ(b->failedDialog, nullptr);
+        // A taken coin counts once it has flown off the board.
+        ASSERT_TRUE(h.PlayUntil([b] { return b->removing.empty(); }, 60 * 3));
         EXPECT_EQ(b->coinsCollected, 1);
     }
 }
@@ -347,6 +349,9 @@ TEST(M3Flow, CoinsDeletedWithTheBoardAreNotCollected)
     h.Load(level);
     CM3* b = h.board.get();
     EXPECT_EQ(b->coinsPlaced, 3);
+    // No line forms, not even in the board's first refill: a line beside a
+    // coin would take it too.
+    b->matchingStopped = 1;
     h.Ready();
     b->CellAt(0, 3)->item->Remove();
     ASSERT_TRUE(h.PlayUntil([b] { return b->removing.empty(); }, 100));
@@ -410,7 +415,8 @@ TEST(M3Flow, ATimedWinShowsTheClockAgainstTheLimit)
     b->TrySwap(2, 0, 3, 0);
     b->levelClock = 65.0;
     ASSERT_TRUE(h.PlayUntil([b] { return b->completeDialog != nullptr; }, 60 * 20));
-    EXPECT_EQ(Text(b->completeDialog.get(), 13), "1:05 of 2:10");
+    // The win waits for the tile's spark to reach its counter.
+    EXPECT_EQ(Text(b->completeDialog.get(), 13), "1:06 of 2:10");
 }
 
 TEST(M3Flow, QuittingFromTheMenuFliesThePiecesAwayAndReports)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -448,6 +449,27 @@ TEST_F(FontListTest, OptionalAttributesAndDefaults)
     EXPECT_TRUE(cache->RescaleFonts());
     EXPECT_EQ(set->scaleX, 1.0);
     EXPECT_EQ(cache->GetFont(nullptr), nullptr);
+}
+
+// A name given again keeps its first font and makes no second one; the
+// list makes at most 64 fonts.
+TEST_F(FontListTest, ARepeatedNameAndALongListAreBounded)
+{
+    std::string list = "<font name=\"Main\" tex=\"a.png\" fnt=\"a.fnt\" marginw=\"3\"/>";
+    for (int i = 0; i < 500; ++i)
+        list += "<font name=\"Main\" tex=\"a.png\" fnt=\"a.fnt\" marginw=\"9\"/>";
+    for (int i = 0; i < 500; ++i)
+        list += "<font name=\"F" + std::to_string(i) + "\" tex=\"a.png\" fnt=\"a.fnt\"/>";
+    engine.AddFile("fonts\\fonts.xml", list);
+    engine.log.clear();
+    ASSERT_TRUE(cache->LoadFonts());
+    ASSERT_NE(cache->GetFont("Main"), nullptr);
+    EXPECT_EQ(cache->GetFont("Main")->marginW, 3);
+    EXPECT_NE(cache->GetFont("F62"), nullptr);
+    EXPECT_EQ(cache->GetFont("F63"), nullptr) << "Main and F0..F62 are the 64";
+    EXPECT_EQ(std::count_if(engine.log.begin(), engine.log.end(),
+                            [](const std::string& l) { return l.find("fonts after the 64th") != std::string::npos; }),
+              1);
 }
 
 TEST_F(FontListTest, ReadingStopsAtTheFirstBadFont)
