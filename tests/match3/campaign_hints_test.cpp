@@ -141,7 +141,7 @@ TEST(CampaignHints, EveryCheckpointBindsToItsLevel)
         }
     }
     EXPECT_GT(levels, 0);
-    for (const char* kind : { "Item", "Cell", "Mask", "Zhuk", "Zhuks" })
+    for (const char* kind : { "Item", "Cell", "Mask", "Zhuk", "Zhuks", "ItemPowerUpDestructible" })
         EXPECT_TRUE(conditionKinds.count(kind)) << kind;
 }
 
@@ -161,4 +161,27 @@ TEST(CampaignHints, TheFirstLevelShowsItsFirstMoveOverItsTiles)
     EXPECT_TRUE(b->hints->checkpoints[0].done);
     EXPECT_FALSE(b->hints->checkpoints[1].done);
     EXPECT_EQ(b->hints->checkpoints[1].fname, "Hints\\hint_annotation.xml");
+}
+
+TEST(CampaignHints, TheRocketsLevelPointsAtACoinInsteadOfOpeningAHint)
+{
+    M3Harness h(5);
+    CM3* b = LoadWithCheckpoints(h, 45);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->levelLoaded);
+    const CM3HintScheduler& s = *b->hints;
+    auto marked = [&s] {
+        for (const CM3HintScheduler::PowerUpMark& m : s.marks)
+            if (m.active)
+                return &m;
+        return static_cast<const CM3HintScheduler::PowerUpMark*>(nullptr);
+    };
+    for (int i = 0; i < 64 * 25 && !marked(); ++i)
+        h.Step(1);
+    const CM3HintScheduler::PowerUpMark* m = marked();
+    ASSERT_NE(m, nullptr) << "after twenty seconds the pointer blinks over the coin";
+    EXPECT_TRUE(m->Rocket);
+    EXPECT_EQ(m->x, 4);
+    EXPECT_EQ(m->y, 0);
+    EXPECT_EQ(b->hint, nullptr) << "the pointer takes the place of the hint";
 }

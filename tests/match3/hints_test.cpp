@@ -641,6 +641,8 @@ TEST(M3ItemHints, HalfCoinAndDropHints)
     CM3* b = t.Load("", { "1D23", "H1R3", "2S41" },
                     { { 'D', "Kaplja=\"1\"" }, { 'S', "Coin=\"4\"" }, { 'H', "Coin=\"7\"" }, { 'R', "Coin=\"8\"" } });
     ASSERT_TRUE(t.h.RunUntilReady());
+    // The board's own turns may have offered the halves' hint already.
+    t.S().itemHints.clear();
     t.S().OfferKapljaHint(b->CellAt(1, 0)->item.get());
     ASSERT_EQ(t.S().itemHints.size(), 1u);
     EXPECT_TRUE(t.S().itemHints[0].down);
