@@ -156,7 +156,7 @@ TEST(CampaignHints, TheFirstLevelShowsItsFirstMoveOverItsTiles)
     ASSERT_NE(b->hint, nullptr) << "the first hint opens by itself";
     EXPECT_EQ(b->hint->file, "Hints\\m3_tiles.xml");
     EXPECT_EQ(b->hint->mode, 1) << "the next move closes it";
-    // The hint button's hint waits for four moves after it.
+    // The hint button's hint waits for two moves after it.
     ASSERT_GE(b->hints->checkpoints.size(), 2u);
     EXPECT_TRUE(b->hints->checkpoints[0].done);
     EXPECT_FALSE(b->hints->checkpoints[1].done);

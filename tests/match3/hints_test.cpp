@@ -727,3 +727,35 @@ TEST(M3OneOffHints, AMouseOverHintClosesAtTheNextCountedSwap)
     t.h.Step(64);
     EXPECT_LT(b->hint->layout->Alpha(), 1.0);
 }
+
+TEST(M3OneOffHints, TheFirstLevelsBombAndLevelSeventeensToggleButtonExplainThemselves)
+{
+    struct Case {
+        int file;
+        const char* cell;
+        const char* hint; // null: none opens
+    } cases[] = {
+        { 1, "Bonus=\"8\"", "Hints\\permanent_bomb.xml" },
+        { 2, "Bonus=\"8\"", nullptr },
+        { 17, "ToggleButton=\"1\"", "Hints\\xml17.xml" },
+        { 1, "ToggleButton=\"1\"", nullptr },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string("level file ") + std::to_string(k.file) + ", " + k.cell);
+        HintBoard t;
+        for (const char* f : { "permanent_bomb", "xml17" })
+            t.h.WriteFile(std::string("Hints\\") + f + ".xml",
+                          "<ElementsList><Texture id=\"1\" fname=\"graph\\m3\\dim.png\"/></ElementsList>");
+        M3Level level;
+        level.rows = { "1213", "2X31", "1324", "3142" };
+        level.legend['X'] = k.cell;
+        CM3* b = t.h.Load(level, k.file);
+        ASSERT_TRUE(t.h.RunUntilReady());
+        ASSERT_EQ(b->levelFile, k.file);
+        t.h.Click(1, 1);
+        if (k.hint)
+            EXPECT_TRUE(t.HintOpen(k.hint));
+        else
+            EXPECT_FALSE(t.HintOpen());
+    }
+}
