@@ -72,8 +72,13 @@ bool Build(const std::string& kind, int frames, ScnScene& s)
             bool across = kind.rfind("arrow_lr", 0) == 0;
             // Across: left first; up and down: down first (a drop falls).
             double d = across ? ArrowDrag(f, frames) : -ArrowDrag(f, frames);
-            extra.push_back(ScnPlacement(0, 0, across ? 0.0f : 1.5707963f, 1.0f));
-            body.push_back(across ? ScnPlacement(float(d + 6), 18, 0, 1.0f) : ScnPlacement(18, float(d + 6), 0, 1.0f));
+            // The board draws the scene well right of and below the item
+            // it hints at (80 and 82 pixels past its corner): the arrow is
+            // drawn back onto the edge between the two cells to swap.
+            float ox = across ? -110.0f : -48.0f, oy = across ? -50.0f : -18.0f;
+            extra.push_back(ScnPlacement(ox, oy, across ? 0.0f : 1.5707963f, 1.0f));
+            body.push_back(across ? ScnPlacement(float(ox + d + 6), oy + 18, 0, 1.0f)
+                                  : ScnPlacement(ox + 18, float(oy + d + 6), 0, 1.0f));
         } else {
             return false;
         }
