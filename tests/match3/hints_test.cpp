@@ -641,12 +641,13 @@ TEST(M3ItemHints, HalfCoinAndDropHints)
     CM3* b = t.Load("", { "1D23", "H1R3", "2S41" },
                     { { 'D', "Kaplja=\"1\"" }, { 'S', "Coin=\"4\"" }, { 'H', "Coin=\"7\"" }, { 'R', "Coin=\"8\"" } });
     ASSERT_TRUE(t.h.RunUntilReady());
-    // The board's own turns may have offered the halves' hint already.
+    // The board's own turns may have offered these hints already.
     t.S().itemHints.clear();
+    int drops = t.h.profiles->GetKapljaHintCount();
     t.S().OfferKapljaHint(b->CellAt(1, 0)->item.get());
     ASSERT_EQ(t.S().itemHints.size(), 1u);
     EXPECT_TRUE(t.S().itemHints[0].down);
-    EXPECT_EQ(t.h.profiles->GetKapljaHintCount(), 1);
+    EXPECT_EQ(t.h.profiles->GetKapljaHintCount(), drops + 1);
     t.h.profiles->SetEnabledHints(false);
     t.S().OfferHalfCoinHint();
     EXPECT_EQ(t.S().itemHints.size(), 1u);
