@@ -641,6 +641,8 @@ public:
     void AddBlackFog(int x, int y);
     bool IsAnyTrunkOpening() const;
     bool IsCannonTarget(int x, int y) const;
+    // The cell holds a coin a cannon ball cannot take yet (forms 3, 4, 6 to 9).
+    bool IsLockedCoinCell(const CM3Cell* c) const;
     void ExplodePattern(int x, int y, int pattern);
 
     // ---- hints reached from the board ----

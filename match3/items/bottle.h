@@ -14,7 +14,9 @@ public:
     CM3BottleItem();
     ~CM3BottleItem() override;
     void Update(double dt) override;
+    // The top draws on layers 14 (its cell) and 27 (the removal list).
     void Render(int layer) override;
+    // A drop reached the bottle; the first one starts its sparkle.
     void AddDrop();
 
     uint8_t appear = 1;
@@ -24,6 +26,13 @@ public:
     std::unique_ptr<CParticleSystem> system;
     uint8_t bursting = 0;
     double burstClock = 0;
+
+private:
+    // Drops in the column above head for the bottle; with none there and a
+    // quiet board, the column's drop cell gets a new one.
+    void ClaimDrops();
+    // Hits the six cells round the bottle and both of its cells.
+    void Burst();
 };
 
 #endif

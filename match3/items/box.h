@@ -11,11 +11,16 @@
 
 class CM3BoxItem : public CM3Item {
 public:
+    // Value 1 to 4 gives the shield side, 5 a random barrel picture.
     explicit CM3BoxItem(int value);
     ~CM3BoxItem() override;
     void Update(double dt) override;
+    // Layers 22 (its cell) and 27 (the removal list).
     void Render(int layer) override;
+    // Debris, its sample and the explosion; finished once that has ended.
     void Remove() override;
+    // The shield took a hit: it shakes away from the hit.
+    void ShieldHit();
 
     int value = 0;
     int variant = 0;

@@ -13,8 +13,16 @@ public:
     CM3KeyItem();
     ~CM3KeyItem() override;
     void Update(double dt) override;
+    // Layer 17 (its cell and the removal list).
     void Render(int layer) override;
     void Remove() override;
+    // Starts a slide along the row to column tx (0.3 s per cell); the
+    // cells on the way are marked as passed.
+    void StartMove(int tx);
+    // A lock beside the key, left before right, with no wall between:
+    // the key starts into it. With stopAtWalledCoin a coin behind a wall
+    // on the left ends the look before the right side.
+    bool TryLockBeside(bool stopAtWalledCoin);
 
     std::unique_ptr<CBeamParticleSystem> trail;
     double wobble = 0;
@@ -24,6 +32,10 @@ public:
     double alpha = 1.0;
     uint8_t appear = 1;
     double appearTime = 0;
+
+private:
+    // The end of a slide: into the lock, or into the target cell.
+    void Arrive();
 };
 
 #endif

@@ -9,7 +9,9 @@ class CM3LeafItem : public CM3Item {
 public:
     CM3LeafItem();
     void Update(double dt) override;
+    // Layer 14 only.
     void Render(int layer) override;
+    // Its sample and debris.
     void Remove() override;
 
     int variant = 0;

@@ -13,7 +13,10 @@ class CM3MovingObjectItem : public CM3Item {
 public:
     CM3MovingObjectItem();
     void Update(double dt) override;
+    // Layers 22 (its cell) and 27 (the removal list).
     void Render(int layer) override;
+    // Marks (on) or unmarks the cells of its path as passed.
+    void SetPassage(uint8_t on);
 
     uint8_t appear = 1;
     double appearTime = 0;

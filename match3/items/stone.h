@@ -13,9 +13,10 @@ public:
     explicit CM3StoneItem(int kind);
     ~CM3StoneItem() override;
     void Update(double dt) override;
+    // Layers 20 (the shadow of a kind-1 stone), 21 and 27.
     void Render(int layer) override;
     void Remove() override;
-    // Whether gravity may move the stone.
+    // Whether gravity may move the stone: kind 1 stands in the ground.
     bool CanFall() const;
 
     int variant = 0;

@@ -16,7 +16,10 @@ public:
     CM3StumpItem(int state, int kind, int count, int predecessorX, int predecessorY);
     ~CM3StumpItem() override;
     void Update(double dt) override;
+    // The main cell draws on layers 3 and 27 (the stump) and 37 (the
+    // pieces flying in).
     void Render(int layer) override;
+    // Its sample; the stump then fades out over half a second.
     void Remove() override;
 
     int state = 0;
@@ -34,6 +37,10 @@ public:
     double lockFade = 1.0;
     bool unlockedSoundPlayed = false;
     std::vector<std::unique_ptr<CCurveMover>> arriving;
+
+private:
+    // Wanting once no predecessor stands; the lock fades out.
+    void UpdateLock(double dt);
 };
 
 #endif

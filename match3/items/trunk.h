@@ -27,11 +27,15 @@ public:
     CM3TrunkItem();
     ~CM3TrunkItem() override;
     void Update(double dt) override;
+    // An active trunk draws on layers 4 (the cells whose hits open it),
+    // 14 and 27 (the chest) and 37 (the contents in flight).
     void Render(int layer) override;
     // Reads the contents; an empty text leaves the trunk inactive.
     void ParseParam(const std::string& text);
+    // A ready trunk sends its contents off; every other trunk waits again.
     void Open();
-    // The item delivered onto the trunk's own cells, handed over once.
+    // The item delivered onto this trunk's cell, handed over once (with
+    // its sample); null when there is none.
     std::unique_ptr<CM3Item> TakePending();
 
     uint8_t appear = 1;
@@ -49,6 +53,14 @@ public:
     double runTime = 0;
     std::unique_ptr<CBeamParticleSystem> glowSystem;
     std::unique_ptr<CM3Item> pendingItem;
+
+private:
+    // A record's spark has arrived: its item (or beetle) appears.
+    void Deliver(CM3TrunkContent& c);
+    // Shiver, pulse, wobble, lid and glow by state.
+    void UpdateLook(double dt);
+    // The glow on the cells whose hits open the trunk.
+    void RenderHitCells() const;
 };
 
 #endif
