@@ -14,6 +14,7 @@
 #include "dialogs/hint.h"
 #include "match3/board_local.h"
 #include "match3/hints/hint_scheduler.h"
+#include "match3/items/coin.h"
 #include "services/persistence/stage_list.h"
 #include "services/resources/xml_helper.h"
 #include "support/m3_harness.h"
@@ -141,7 +142,7 @@ TEST(CampaignHints, EveryCheckpointBindsToItsLevel)
         }
     }
     EXPECT_GT(levels, 0);
-    for (const char* kind : { "Item", "Cell", "Mask", "Zhuk", "Zhuks", "ItemPowerUpDestructible" })
+    for (const char* kind : { "Item", "Cell", "Mask", "Zhuk", "Zhuks", "Fire", "ItemPowerUpDestructible" })
         EXPECT_TRUE(conditionKinds.count(kind)) << kind;
 }
 
@@ -184,4 +185,25 @@ TEST(CampaignHints, TheRocketsLevelPointsAtACoinInsteadOfOpeningAHint)
     EXPECT_EQ(m->x, 4);
     EXPECT_EQ(m->y, 0);
     EXPECT_EQ(b->hint, nullptr) << "the pointer takes the place of the hint";
+}
+
+TEST(CampaignHints, TheFireLevelShowsTheTorchAndTheFrozenCoins)
+{
+    M3Harness h(5);
+    CM3* b = LoadWithCheckpoints(h, 63);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->levelLoaded);
+    for (int i = 0; i < 64 * 10 && !b->hint; ++i)
+        h.Step(1);
+    ASSERT_NE(b->hint, nullptr);
+    EXPECT_EQ(b->hint->file, "Hints\\m3_fire.xml");
+    // The torch and every frozen coin are lit.
+    std::vector<CM3HintRect> rects;
+    b->hints->CollectHighlights(b->hints->checkpoints[0], &rects);
+    int frozen = 0;
+    for (const auto& c : b->cells)
+        if (c && CM3Cell::GetItemType(c.get()) == M3_ITEM_COIN && CoinValue(c->item.get()) == 6)
+            ++frozen;
+    EXPECT_GT(frozen, 0);
+    EXPECT_EQ(int(rects.size()), frozen + 1);
 }

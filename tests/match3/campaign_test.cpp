@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "family_player.h"
 #include "gui/pictures_set.h"
 #include "match3/board_local.h"
 #include "services/persistence/profiles.h"
@@ -71,6 +72,18 @@ TEST(Campaign, TheMatchThreeLevelsAreListedOnceEachAndShipped)
 
 namespace {
 
+// A level with the blocks, guns, veils, stones, stumps, keys, hedges,
+// switches, chests or iron boxes is played by the player that knows them;
+// the others by the player of the coins, bonuses and bombs.
+bool UsesFamilyItems(const std::string& xml)
+{
+    for (const char* a : { " Box=", " Bottle=", " Kaplja=", " Cannon=", " FireSource=", " Fog=", " BlackFog=", " Stone=",
+                           " Stump=", " Key=", " Bricks=", " ToggleButton=", " Trunk=", " MovingObject=" })
+        if (xml.find(a) != std::string::npos)
+            return true;
+    return false;
+}
+
 // One seeded game of the level, with the level's dialogs; true when the
 // scripted player won it.
 bool PlayLevel(M3Harness& h, int file, const std::string& xml, std::string* report)
@@ -89,11 +102,19 @@ bool PlayLevel(M3Harness& h, int file, const std::string& xml, std::string* repo
     CM3* b = h.Begin(1);
     if (!b->levelLoaded)
         return false;
-    M3Player player(h);
-    bool won = player.Play(600);
     char line[160];
-    std::snprintf(line, sizeof line, "level %03d: %s after %.0f s, %d swaps, %d bonuses fired, %d idle turns", file,
-                  won ? "won" : "not won", player.played, player.swaps, player.firings, player.idleTurns);
+    bool won = false;
+    if (UsesFamilyItems(xml)) {
+        M3FamilyPlayer player(h);
+        won = player.Play(600);
+        std::snprintf(line, sizeof line, "level %03d: %s by the families' player after %.0f s, %d swaps, %d idle turns",
+                      file, won ? "won" : "not won", player.played, player.swaps, player.idleTurns);
+    } else {
+        M3Player player(h);
+        won = player.Play(600);
+        std::snprintf(line, sizeof line, "level %03d: %s after %.0f s, %d swaps, %d bonuses fired, %d idle turns", file,
+                      won ? "won" : "not won", player.played, player.swaps, player.firings, player.idleTurns);
+    }
     *report += line;
     *report += "\n";
     return won;
