@@ -647,9 +647,20 @@ public:
 
     // ---- hints reached from the board ----
 
+    // The one-off hints (match3/hints/one_off_hints.cpp); none opens while
+    // hints are off or a hint, level dialog or the help is open.
+    void ShowPermanentBombHint();
+    void ShowToggleButtonHint();
     void ShowThroughWallHint();
     void ShowDiceHintOnce(double x, double y, int kind);
+    // "Hints\positioning.xml" with its bubble beside the point (x, y) (a
+    // piece's corner) and layout element `element` shown; withFrame cuts a
+    // window round the piece. False while hints are off.
+    bool ShowPositionedHint(double x, double y, int element, bool withFrame);
+    // Hides the open hint when it lets board clicks through (mode 1).
     void HideMouseOverHint();
+    // Replaces the open hint with a new one on file (mode 0).
+    void OpenBoardHint(const char* file);
 
     // ---- samples ----
 

@@ -470,6 +470,18 @@ void CM3BonusItem::Render(int layer)
 
 void CM3::ClickBonus(int x, int y)
 {
+    // The first level's bomb that stays and level 17's toggle buttons
+    // explain themselves when clicked, and do nothing else then.
+    if (const CM3Cell* clicked = CellAt(x, y)) {
+        if (levelFile == 17 && CM3Cell::GetItemType(clicked) == M3_ITEM_TOGGLE) {
+            ShowToggleButtonHint();
+            return;
+        }
+        if (levelFile == 1 && BonusKind(clicked->item.get()) == M3_BONUS_RECOVERABLE) {
+            ShowPermanentBombHint();
+            return;
+        }
+    }
     for (int cx = 0; cx < M3_COLUMNS; ++cx) {
         for (int cy = 0; cy < M3_ROWS; ++cy) {
             CM3Cell* c = CellAt(cx, cy);

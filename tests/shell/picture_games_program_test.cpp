@@ -5,7 +5,10 @@
 // profile saved at the end has moved on by one stage and counts the game.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "dialogs/hint.h"
@@ -23,9 +26,27 @@
 
 namespace {
 
-// The stages of the demo campaign where its first picture games stand.
-constexpr int kHogStage = 3;
-constexpr int kFtdStage = 12;
+// The stage of the demo campaign where its first game of a kind ("Hog",
+// "Ftd") stands, from the source tree's stage list; 0 for none.
+int FirstStage(const std::string& kind)
+{
+    std::ifstream in(SourceDir() + "/content/level/levels.xml");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int stage = 0;
+    for (size_t at = 0; (at = text.find('<', at)) != std::string::npos; ++at) {
+        for (const char* k : { "Level ", "Solitaire ", "Mahjong ", "Hog ", "Ftd " }) {
+            if (text.compare(at + 1, std::strlen(k), k) == 0) {
+                ++stage;
+                if (kind + " " == k)
+                    return stage;
+            }
+        }
+    }
+    return 0;
+}
+
+const int kHogStage = FirstStage("Hog");
+const int kFtdStage = FirstStage("Ftd");
 
 // A click on the centre of a set's element.
 bool ClickElement(HeadlessEnv& env, const CPicturesSet* set, int id)

@@ -66,14 +66,14 @@ bool M3Player::WaitForTurn(int maxFrames)
 }
 
 // What a hit on cell (x, y) reaches beside the cell's own piece.
-int M3Player::ScoreHitCell(int x, int y) const
+int M3Player::ScoreHitCell(int x, int y, const CM3Item* piece) const
 {
     const CM3* b = h.board.get();
     const CM3Cell* c = b->CellAt(x, y);
     if (!c)
         return 0;
     int score = 1;
-    const CM3StandartItem* p = AsStandart(c->item.get());
+    const CM3StandartItem* p = AsStandart(piece);
     if (c->tile && p && p->colour >= 0 && p->colour < b->ItemKindCount && b->kinds[p->colour].RemovesTile(c->tileValue))
         score += 8;
     if (c->bombButton && !c->bombButtonPressed && c->bombButtonKind < 3 && HasBombOfColour(*b, c->bombButtonKind))
@@ -133,7 +133,7 @@ int M3Player::ScoreSwap(int x1, int y1, int x2, int y2) const
             if (!mask.At(x, y))
                 continue;
             ++cells;
-            score += ScoreHitCell(x, y);
+            score += ScoreHitCell(x, y, grid[M3_Index(x, y)]);
             if (anyHalfRow[y])
                 score += 4;
             const CM3Cell* hit = b->CellAt(x, y);
@@ -241,17 +241,28 @@ int M3Player::ScoreBonus(int x, int y) const
 bool M3Player::TakeTurn()
 {
     CM3* b = h.board.get();
-    int best = -1;
+    int best = -1, ties = 0;
     int bx1 = -1, by1 = -1, bx2 = -1, by2 = -1; // bx2 < 0: a bonus to fire
+    // Equal actions are picked among evenly (seeded), so no part of the
+    // board is left standing while the first-found moves churn another.
+    auto better = [&](int s) {
+        if (s > best) {
+            best = s;
+            ties = 1;
+            return true;
+        }
+        if (s < best)
+            return false;
+        tieState = tieState * 1103515245u + 12345u;
+        return (tieState >> 16) % unsigned(++ties) == 0;
+    };
     for (int x = 0; x < M3_COLUMNS; ++x) {
         for (int y = 0; y < M3_ROWS; ++y) {
             if (!b->IsCellMovable(x, y))
                 continue;
             const CM3BonusItem* bonus = AsBonus(b->CellAt(x, y)->item.get());
             if (bonus && bonus->kind != M3_BONUS_STAR && !bonus->IsNew() && !bonus->activated) {
-                int s = ScoreBonus(x, y);
-                if (s > best) {
-                    best = s;
+                if (better(ScoreBonus(x, y))) {
                     bx1 = x;
                     by1 = y;
                     bx2 = by2 = -1;
@@ -262,9 +273,7 @@ bool M3Player::TakeTurn()
                 int nx = x + d[0], ny = y + d[1];
                 if (!b->IsSwapAllowed(x, y, nx, ny) || !b->SwapMakesMove(x, y, nx, ny))
                     continue;
-                int s = ScoreSwap(x, y, nx, ny);
-                if (s > best) {
-                    best = s;
+                if (better(ScoreSwap(x, y, nx, ny))) {
                     bx1 = x;
                     by1 = y;
                     bx2 = nx;

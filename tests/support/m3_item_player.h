@@ -9,13 +9,14 @@
  * (or in the blast of the bonus it fires), the tiles it clears, the bombs,
  * buttons, beetles and bonuses it sets off, the longer lines that leave a
  * bonus; a swap that joins coin halves or fires a star is worth a lot.
- * Ties go to the first action found (column by column), so a seeded board
+ * Equal actions are picked among by a seeded sequence, so a seeded board
  * plays the same every time.
  *
  *   M3Player player(h);
  *   EXPECT_TRUE(player.Play(600)); // won within 600 s of board time
  */
 class CM3;
+class CM3Item;
 class M3Harness;
 
 class M3Player {
@@ -37,11 +38,13 @@ private:
     int ScoreSwap(int x1, int y1, int x2, int y2) const;
     int ScoreBonus(int x, int y) const;
     int ScoreArea(const unsigned char* area, int cx, int cy) const;
-    int ScoreHitCell(int x, int y) const;
+    // piece: the piece on the cell after the swap.
+    int ScoreHitCell(int x, int y, const CM3Item* piece) const;
     bool Won() const;
     bool Lost() const;
 
     M3Harness& h;
+    unsigned tieState = 1; // picks among equal actions
 };
 
 #endif

@@ -1,6 +1,7 @@
 // The match-3 scenes (see m3_scene_maker.h).
 #include "tools/bake/match3/m3_scene_maker.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tools/bake/recipe/recipe_local.h"
@@ -20,6 +21,24 @@ void AddAnimatedSprite(ScnScene& s, const char* texture, float w, float h, std::
     uint32_t m = ScnAddMaterial(s, texture, std::move(opacity));
     uint32_t mesh = ScnAddMesh(s, ScnSprite(w, h, m));
     ScnAddNode(s, mesh, placements);
+}
+
+// The hint's mouse along its arrow, frame by frame: the loop has two
+// halves of 80 frames, the first dragging a piece left, the second right and
+// so back to the start. In each half the button is
+// held over frames 0 to 20 while the mouse drags one step; then it rests.
+// The board draws the pressed scene outside frames 21 to 78 of a half and
+// the plain one inside, so both scenes move alike and differ only in the
+// button. Other loop lengths scale the halves.
+double ArrowDrag(int frame, int frames)
+{
+    const double step = 30;
+    double half = frames / 2.0;
+    double u = std::fmod(double(frame), half) * 80.0 / half; // 0 .. 80
+    double sign = frame < half ? -1.0 : 1.0;
+    double a = std::min(1.0, u / 20);
+    double p = a * a * (3 - 2 * a);
+    return sign * (p * 2 - 1) * step / 2;
 }
 
 bool Build(const std::string& kind, int frames, ScnScene& s)
@@ -51,9 +70,15 @@ bool Build(const std::string& kind, int frames, ScnScene& s)
             body.push_back(m);
         } else if (kind.rfind("arrow_", 0) == 0) {
             bool across = kind.rfind("arrow_lr", 0) == 0;
-            double d = 26 * wave;
-            extra.push_back(ScnPlacement(0, 0, across ? 0.0f : 1.5707963f, 1.0f));
-            body.push_back(across ? ScnPlacement(float(d + 6), 18, 0, 1.0f) : ScnPlacement(18, float(d + 6), 0, 1.0f));
+            // Across: left first; up and down: down first (a drop falls).
+            double d = across ? ArrowDrag(f, frames) : -ArrowDrag(f, frames);
+            // The board draws the scene well right of and below the item
+            // it hints at (80 and 82 pixels past its corner): the arrow is
+            // drawn back onto the edge between the two cells to swap.
+            float ox = across ? -110.0f : -48.0f, oy = across ? -50.0f : -18.0f;
+            extra.push_back(ScnPlacement(ox, oy, across ? 0.0f : 1.5707963f, 1.0f));
+            body.push_back(across ? ScnPlacement(float(ox + d + 6), oy + 18, 0, 1.0f)
+                                  : ScnPlacement(ox + 18, float(oy + d + 6), 0, 1.0f));
         } else {
             return false;
         }

@@ -9,7 +9,10 @@
  *   bug_go                a beetle walking (its body sways)
  *   bug_fly               a beetle flying off, wings beating
  *   drop                  a water drop wobbling in its cell
- *   arrow_lr, arrow_ud    the hint's mouse sliding along a two-way arrow
+ *   arrow_lr, arrow_ud    the hint's mouse dragging along a two-way arrow,
+ *                         one way in the first half of the loop and back
+ *                         in the second, the button held for the first
+ *                         quarter of each half (use frames="160")
  *   arrow_lr_pressed, arrow_ud_pressed   the same with the button held
  * Scenes are centred on their placement point; the beetle is drawn at half
  * size, the drop and the arrows at full size.
