@@ -342,6 +342,8 @@ public:
     void SetOwner(CMessage* owner) { m_owner = owner; }
     // True while the slide clock runs.
     bool IsShifting() const { return m_shift.running; }
+    // FadeOut was asked for and the set has not reported its closing yet.
+    bool IsClosing() const { return m_closeDue; }
     double ShiftTime() const { return m_shift.time; }
     size_t ElementCount() const { return m_elements.size(); }
     CPictureElement& ElementAt(size_t index) { return m_elements[index]; }

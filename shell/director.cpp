@@ -151,13 +151,15 @@ void CMainMenu::HandleScreenEnd(int kind)
     }
     case SCREEN_MAHJONG: {
         bool ask = g_profiles->CountMahjongSkip(r.skipped);
+        // Counted before the step forward, which saves: the count is in
+        // the file with the stage.
+        if (r.won)
+            g_profiles->IncMahjongCompleted();
         g_profiles->AdvanceStage();
         ApplyActivity();
         MenuMusic();
         if (ask)
             skipMahjongs.reset(OpenDialog("dialogs\\skip_mahjongs.xml"));
-        if (r.won)
-            g_profiles->IncMahjongCompleted();
         // The player returns to the menu after every mahjong game.
         break;
     }

@@ -134,8 +134,12 @@ void CGame::Update(float dt, bool)
 {
     if (mainMenu)
         mainMenu->Update(dt);
-    if (city)
+    // After the screens' own step: a screen that begins to fade or slide
+    // out this frame no longer covers, and the town is drawn behind it.
+    if (city) {
+        city->SetCovered(mainMenu && mainMenu->CoversScreen());
         city->Update(dt);
+    }
     if (enterName)
         enterName->Update(dt);
 }

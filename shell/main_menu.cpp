@@ -143,6 +143,14 @@ bool CMainMenu::IsScreenActive() const
         || notReady || (city && city->IsBuilding());
 }
 
+bool CMainMenu::CoversScreen() const
+{
+    for (const auto& s : screens)
+        if (s && s->CoversScreen())
+            return true;
+    return false;
+}
+
 void CMainMenu::Update(double dt)
 {
     bool active = IsScreenActive();

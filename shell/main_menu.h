@@ -50,6 +50,9 @@ public:
     // town is building. The player list, the exit question and the notices
     // do not count.
     bool IsScreenActive() const;
+    // The running screen fills the whole screen with its own pictures
+    // (CRunningScreen::CoversScreen).
+    bool CoversScreen() const;
     // dt in seconds.
     void Update(double dt);
     // The board of a running match-3 level and the tiles of a mahjong game.

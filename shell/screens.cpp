@@ -4,9 +4,15 @@
  */
 #include "shell/screens.h"
 
+#include <algorithm>
+#include <type_traits>
+#include <vector>
+
 #include "city/house.h"
 #include "dialogs/personage.h"
+#include "gui/pictures_set.h"
 #include "match3/m3.h"
+#include "services/resources/texture.h"
 #include "minigames/hog_ftd/ftd.h"
 #include "minigames/hog_ftd/hog.h"
 #include "minigames/mahjong/mhj.h"
@@ -72,6 +78,16 @@ public:
     void RefreshBuiltElements() override { m_house->RefreshBuiltElements(); }
     void StartBuilding(int element) override { m_house->StartBuilding(element); }
     bool IsBuilding() const override { return m_house->IsBuilding(); }
+    void SetCovered(bool covered) override
+    {
+        // The layout's own update (the sky, the fades, the scene) waits with
+        // its drawing; the city's step goes on, so a request made while
+        // covered is answered.
+        if (CPicturesSet* layout = m_house->Layout()) {
+            layout->hidden = covered;
+            layout->disabled = covered;
+        }
+    }
 
     void OnMessage(int code, CPicturesSet* sender) override
     {
@@ -105,6 +121,7 @@ public:
     void Update(double dt) override { screen.Update(float(dt)); }
     void OnMouseDown(double x, double y) override { screen.OnMouseDown(x, y); }
     void OnMouseMove(double x, double y) override { screen.OnMouseMove(x, y); }
+    bool CoversScreen() const override { return PicturesCoverScreen(screen.Layout(), { kBackdrop }); }
     ScreenResult Result() const override
     {
         ScreenResult r;
@@ -112,6 +129,8 @@ public:
         return r;
     }
 
+    // "graph\Cards\sol_back.jpg" of "dialogs\solitaire.xml".
+    static constexpr int kBackdrop = 20;
     CSolitaire screen;
 };
 
@@ -129,6 +148,7 @@ public:
     void Render() override { screen.Render(); }
     void OnMouseDown(double x, double y) override { screen.OnMouseDown(x, y); }
     void OnMouseMove(double x, double y) override { screen.OnMouseMove(x, y); }
+    bool CoversScreen() const override { return PicturesCoverScreen(screen.layout, { kBackdrop }); }
     ScreenResult Result() const override
     {
         ScreenResult r;
@@ -136,6 +156,8 @@ public:
         r.won = screen.wonFlag;
         return r;
     }
+    // "graph\pyramid\mahjong_back.jpg" of "dialogs\mahjong.xml".
+    static constexpr int kBackdrop = 10;
     CMhj screen;
 };
 
@@ -148,6 +170,9 @@ std::unique_ptr<CRunningScreen> StartMahjong(CMessage* owner, int number)
 
 // The picture games (CHog, CFtd): presses and updates; the skip is what
 // the director reads.
+// The bar below the two halves of "dialogs\ftd.xml" (slides in).
+constexpr int kFtdBar = 21;
+
 template <class Screen>
 class CPictureGameScreen : public CRunningScreen {
 public:
@@ -157,6 +182,15 @@ public:
     }
     void Update(double dt) override { m_screen->Update(float(dt)); }
     void OnMouseDown(double x, double y) override { m_screen->OnMouseDown(x, y); }
+    // The level's picture (the hidden-object scene; both halves of the
+    // difference pictures).
+    bool CoversScreen() const override
+    {
+        if constexpr (std::is_same_v<Screen, CFtd>)
+            return PicturesCoverScreen(m_screen->layout.get(),
+                { CFtd::ID_BACKGROUND, CFtd::ID_BACKGROUND_RIGHT, kFtdBar });
+        return PicturesCoverScreen(m_screen->layout.get(), { CPictureGame::ID_BACKGROUND });
+    }
     ScreenResult Result() const override
     {
         ScreenResult r;
@@ -185,6 +219,53 @@ ScreenKindEntry g_screenKinds[SCREEN_KINDS] = {
 };
 
 std::unique_ptr<CCity> (*g_makeCity)(CMessage* owner) = MakeHouseCity;
+
+bool PicturesCoverScreen(const CPicturesSet* set, std::initializer_list<int> backdropIds)
+{
+    constexpr double kScreenW = 1366.0, kScreenH = 768.0;
+    if (!set || AlphaToByte(set->Alpha()) != 255 || set->IsClosing() || set->hidden)
+        return false;
+    double originX = 0, originY = 0;
+    set->GetPosition(0, &originX, &originY);
+    struct Box {
+        double left, top, right, bottom;
+    };
+    std::vector<Box> boxes;
+    std::vector<double> xs { 0.0, kScreenW }, ys { 0.0, kScreenH };
+    for (int id : backdropIds) {
+        const CPictureElement* e = set->FindElement(id);
+        if (!e || e->kind != PE_TEXTURE || !e->Picture() || e->additive || e->visiblePart || e->parentId != 0
+            || e->scale != 1.0 || e->value != 0.0
+            || ((e->shiftX != 0.0 || e->shiftY != 0.0) && (set->IsShifting() || set->ShiftTime() < e->shiftTime2))
+            || AlphaToByte(set->Alpha() * e->alpha * e->alphaMultiplier) != 255)
+            return false;
+        double w = 0, h = 0;
+        e->Picture()->GetSize(&w, &h);
+        const Box b { e->x + originX, e->y + originY, e->x + originX + w, e->y + originY + h };
+        boxes.push_back(b);
+        for (double x : { b.left, b.right })
+            if (x > 0 && x < kScreenW)
+                xs.push_back(x);
+        for (double y : { b.top, b.bottom })
+            if (y > 0 && y < kScreenH)
+                ys.push_back(y);
+    }
+    // Every cell of the grid the pictures' edges cut the screen into lies
+    // inside one of them.
+    std::sort(xs.begin(), xs.end());
+    std::sort(ys.begin(), ys.end());
+    for (size_t i = 0; i + 1 < xs.size(); ++i)
+        for (size_t j = 0; j + 1 < ys.size(); ++j) {
+            if (xs[i] == xs[i + 1] || ys[j] == ys[j + 1])
+                continue;
+            const double cx = (xs[i] + xs[i + 1]) / 2, cy = (ys[j] + ys[j + 1]) / 2;
+            if (std::none_of(boxes.begin(), boxes.end(), [&](const Box& b) {
+                    return b.left <= cx && cx < b.right && b.top <= cy && cy < b.bottom;
+                }))
+                return false;
+        }
+    return true;
+}
 
 int ScreenKindOfResult(int code)
 {

@@ -53,6 +53,7 @@
  * game widget keeps, updates each frame and hands to the director for its
  * build-ups. Without it the game runs without a town.
  */
+#include <initializer_list>
 #include <memory>
 
 class CMessage;
@@ -94,6 +95,11 @@ public:
     virtual void OnMouseUp(double x, double y) { (void)x, (void)y; }
     virtual void OnMouseMove(double x, double y) { (void)x, (void)y; }
     virtual void OnDoubleClick(double x, double y) { (void)x, (void)y; }
+    // True while the screen's own opaque pictures fill the whole screen,
+    // fully shown and not fading or sliding: nothing behind it can show.
+    // Asked after the frame's update; the game widget then neither draws
+    // nor animates the town behind it.
+    virtual bool CoversScreen() const { return false; }
     // Read once, after the screen reported its end.
     virtual ScreenResult Result() const = 0;
 };
@@ -114,6 +120,13 @@ extern ScreenKindEntry g_screenKinds[SCREEN_KINDS];
 // The kind whose result code this is; -1 for any other code.
 int ScreenKindOfResult(int code);
 
+class CPicturesSet;
+
+// True when the set is fully shown and not closing, and its
+// pictures with these ids (opaque pictures, drawn plainly at full alpha,
+// unscaled and unturned) fill the whole virtual screen between them.
+bool PicturesCoverScreen(const CPicturesSet* set, std::initializer_list<int> backdropIds);
+
 // The town, as the game widget and the director see it.
 class CCity {
 public:
@@ -125,6 +138,9 @@ public:
     // Starts the build-up of a city element (1-based).
     virtual void StartBuilding(int element) = 0;
     virtual bool IsBuilding() const = 0;
+    // While covered the town is neither drawn nor animated; what it shows
+    // and builds stays as it was and goes on once it is uncovered.
+    virtual void SetCovered(bool covered) { (void)covered; }
 };
 
 // Makes the town, loaded with owner as its owner; null in a build without it.
