@@ -20,6 +20,7 @@
 #include "shell/entry.h"
 #include "shell/main_menu.h"
 #include "support/m3_player.h"
+#include "support/stage_players.h"
 #include "support/test_support.h"
 
 namespace {
@@ -27,18 +28,6 @@ namespace {
 bool GameBaked()
 {
     return std::ifstream(BinaryDir() + "game/data.bin").good();
-}
-
-bool ElementCentre(const CPicturesSet* set, int id, int* x, int* y)
-{
-    const CPictureElement* e = set ? set->FindElement(id) : nullptr;
-    if (!e)
-        return false;
-    double ox = 0, oy = 0;
-    set->GetPosition(0, &ox, &oy);
-    *x = int(ox + (e->hitLeft + e->hitRight) / 2.0);
-    *y = int(oy + (e->hitTop + e->hitBottom) / 2.0);
-    return true;
 }
 
 TEST(M3Stage, TheFirstLevelIsPlayedFromTheMenuWonAndSaved)
@@ -79,7 +68,7 @@ TEST(M3Stage, TheFirstLevelIsPlayedFromTheMenuWonAndSaved)
     steps.push_back([&] {
         CPicturesSet* layout = g_mainMenu ? g_mainMenu->layout.get() : nullptr;
         int x = 0, y = 0;
-        if (!layout || layout->Alpha() != 1.0 || layout->IsShifting() || !ElementCentre(layout, 1, &x, &y))
+        if (!layout || layout->Alpha() != 1.0 || layout->IsShifting() || !SetCentre(layout, 1, &x, &y))
             return false;
         click(x, y, 3);
         return true;
@@ -114,7 +103,7 @@ TEST(M3Stage, TheFirstLevelIsPlayedFromTheMenuWonAndSaved)
         CM3* b = g_m3Board;
         CPicturesSet* done = b ? b->completeDialog.get() : nullptr;
         int x = 0, y = 0;
-        if (!done || done->Alpha() != 1.0 || b->tallyCounter < b->coinsPlaced || !ElementCentre(done, 1, &x, &y))
+        if (!done || done->Alpha() != 1.0 || b->tallyCounter < b->coinsPlaced || !SetCentre(done, 1, &x, &y))
             return false;
         won = b->won;
         moves = b->movesMade;

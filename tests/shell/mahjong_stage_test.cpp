@@ -18,6 +18,7 @@
 #include "shell/app.h"
 #include "shell/entry.h"
 #include "shell/main_menu.h"
+#include "support/stage_players.h"
 #include "support/test_support.h"
 
 namespace {
@@ -43,19 +44,6 @@ int FirstMahjongStage()
         }
     }
     return 0;
-}
-
-// The middle of a button of a set, in window pixels.
-bool ButtonCentre(CPicturesSet* set, int id, int* x, int* y)
-{
-    const CPictureElement* e = set ? set->FindElement(id) : nullptr;
-    if (!e)
-        return false;
-    double ox = 0, oy = 0;
-    set->GetPosition(0, &ox, &oy);
-    *x = int(ox + (e->hitLeft + e->hitRight) / 2.0);
-    *y = int(oy + (e->hitTop + e->hitBottom) / 2.0);
-    return true;
 }
 
 TEST(MahjongStage, ReachedFromTheMenuWonAndSaved)
@@ -98,7 +86,7 @@ TEST(MahjongStage, ReachedFromTheMenuWonAndSaved)
     steps.push_back([&] {
         CPicturesSet* layout = g_mainMenu ? g_mainMenu->layout.get() : nullptr;
         int x = 0, y = 0;
-        if (!layout || layout->Alpha() != 1.0 || layout->IsShifting() || !ButtonCentre(layout, 1, &x, &y))
+        if (!layout || layout->Alpha() != 1.0 || layout->IsShifting() || !SetCentre(layout, 1, &x, &y))
             return false;
         click(x, y, 3);
         return true;
@@ -119,7 +107,7 @@ TEST(MahjongStage, ReachedFromTheMenuWonAndSaved)
                 steps.push_back(tile(s.first, 1));
                 steps.push_back([&] {
                     int x = 0, y = 0;
-                    if (!ButtonCentre(g_mhjGame->layout, MHJ_ID_SLOT, &x, &y))
+                    if (!SetCentre(g_mhjGame->layout, MHJ_ID_SLOT, &x, &y))
                         return false;
                     click(x, y, 3);
                     return true;
@@ -132,7 +120,7 @@ TEST(MahjongStage, ReachedFromTheMenuWonAndSaved)
         steps.push_back([&] {
             CPicturesSet* done = g_mhjGame ? g_mhjGame->completeDialog : nullptr;
             int x = 0, y = 0;
-            if (!done || done->Alpha() != 1.0 || !ButtonCentre(done, 1, &x, &y))
+            if (!done || done->Alpha() != 1.0 || !SetCentre(done, 1, &x, &y))
                 return false;
             played = g_mhjGame->won;
             click(x, y, 3);
